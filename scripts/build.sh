@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the programs under
+# Wine once: dist/packsetup.exe and dist/pitchwright.exe.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+mkdir -p "$root/build"
+
+"$root/scripts/setup-deps.sh"
+build_windows
+build_native
+echo "build: native core built (build/native)"
+
+# Smoke run in a Wine session of its own, stopped again at the end.
+session="$root/build/win/wine-smoke"
+trap '"$root/tests/harness/wine-session.sh" stop "$session"' EXIT
+"$root/tests/harness/wine-session.sh" start "$session" >/dev/null
+"$root/tests/harness/wine-session.sh" run "$session" \
+  "$root/tests/e2e/programs_smoke.sh" "$root/dist/packsetup.exe" "$root/dist/pitchwright.exe"

@@ -1,0 +1,33 @@
+# Shared by build.sh and test.sh: configure and build the three build trees.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+configure_and_build() {  # name, extra cmake arguments...
+  local dir="$root/build/$1"
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$root" -B "$dir" -G Ninja "$@" >"$root/build/$(basename "$dir").configure.log" 2>&1 || {
+      cat "$root/build/$(basename "$dir").configure.log" >&2
+      return 1
+    }
+  fi
+  ninja -C "$dir" -j "$jobs" >"$dir/build.log" 2>&1 || { tail -50 "$dir/build.log" >&2; return 1; }
+}
+
+build_windows() {
+  configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release
+  mkdir -p "$root/dist"
+  cp "$root/build/win/setup/packsetup.exe" "$root/build/win/launcher/pitchwright.exe" "$root/dist/"
+  echo "dist/packsetup.exe: $(stat -c %s "$root/dist/packsetup.exe") bytes (budget 90112)"
+  echo "dist/pitchwright.exe: $(stat -c %s "$root/dist/pitchwright.exe") bytes"
+}
+
+build_native() {
+  configure_and_build native -DCMAKE_BUILD_TYPE=Debug
+}
+
+build_fuzz() {
+  configure_and_build fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DBUILD_FUZZERS=ON -DCMAKE_BUILD_TYPE=Debug
+}

@@ -1,0 +1,26 @@
+// Small file helpers for tests that run natively and under Wine alike.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+typedef std::vector<uint8_t> Bytes;
+
+// A fresh, empty folder of its own (removed by remove_tree).
+std::string make_temp_dir();
+void remove_tree(const std::string& dir);
+// dir + separator + name, with the platform's separator.
+std::string join_path(const std::string& dir, const std::string& name);
+
+bool write_file(const std::string& path, const Bytes& data);
+Bytes read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// The folder of fixtures made at build time by other tools (Python's zlib
+// and bz2, the bzip2 program), from the environment variable FIXTURE_DIR.
+std::string fixture_dir();
+Bytes fixture(const std::string& name);
+
+Bytes text_bytes(const std::string& s);
+void put_u32(Bytes& b, uint32_t v);

@@ -1,0 +1,49 @@
+# Shared helpers of the end-to-end tests; sourced inside a Wine session
+# (tests/harness/wine-session.sh run ...), so WINEPREFIX and DISPLAY are set.
+
+e2e_name=$(basename "$0" .sh)
+e2e_failures=0
+
+# Marks a failure and keeps a screenshot of the display for the report.
+fail() {
+  echo "FAIL: $*" >&2
+  e2e_failures=$((e2e_failures + 1))
+  if [ -n "${SESSION_ARTIFACTS:-}" ]; then
+    import -display "$DISPLAY" -window root "$SESSION_ARTIFACTS/$e2e_name-$e2e_failures.png" 2>/dev/null &&
+      echo "  screenshot: $SESSION_ARTIFACTS/$e2e_name-$e2e_failures.png" >&2
+  fi
+}
+
+expect_eq() {  # expected actual what
+  [ "$1" = "$2" ] || fail "$3: expected '$1', got '$2'"
+}
+
+# Runs a Windows program with a time bound; prints nothing, returns its exit
+# code (as the shell sees it: 0..255).
+run_exe() {
+  local bound=$1
+  shift
+  timeout "$bound" wine "$@" >/dev/null 2>&1
+}
+
+# DLLs that ship with every Windows the programs support.
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comctl32|comdlg32|version|msvcrt|msimg32|shlwapi|uxtheme|wininet)\.dll$'
+
+check_pe32_gui() {  # exe
+  local exe=$1 info
+  info=$(i686-w64-mingw32-objdump -p "$exe")
+  grep -q 'file format pei-i386' <<<"$info" || fail "$exe is not PE32 i386"
+  grep -Eq '^Subsystem\s+0*2\s' <<<"$info" || fail "$exe is not a GUI program"
+  local dll
+  for dll in $(awk '/DLL Name:/ {print tolower($3)}' <<<"$info"); do
+    grep -Eq "$system_dlls" <<<"$dll" || fail "$exe imports non-system DLL $dll"
+  done
+}
+
+finish() {
+  if [ "$e2e_failures" -ne 0 ]; then
+    echo "$e2e_name: $e2e_failures failure(s)" >&2
+    exit 1
+  fi
+  echo "$e2e_name: ok"
+}
