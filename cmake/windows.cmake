@@ -30,6 +30,7 @@ target_include_directories(bz2_static PUBLIC ${BZIP2_DIR})
 
 add_subdirectory(setup)
 add_subdirectory(launcher)
+add_subdirectory(tools/packbuild)
 
 # GoogleTest from the distribution's sources, built for Windows.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -38,4 +39,5 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 add_subdirectory(tests/windows)
 add_subdirectory(tests/launcher)
+add_subdirectory(tests/packbuild)
 add_subdirectory(tests/e2e)

@@ -1,0 +1,134 @@
+// The package: what an installer file carries after its program image.
+// Shared by the installer (which reads it) and the package builder (which
+// writes it), so both agree on every tag and offset.
+//
+//   0 .. image end     the program
+//   1012 .. 1019       8 reserved bytes in the header padding (never read)
+//   >= 1020            package magic, 6 bytes, ending within the first
+//                      200,000 bytes of the file
+//   blocks             head (u16 tag, u16 flags, u32 size) + size bytes body
+//   end block head     tag 0x7F7F
+//   u32                data-area bytes held in this file (D0)
+//   D0 bytes           the data area; may continue in ".D01", ".D02", ...
+//
+// A body with flags bit 0 set is compressed: u32 unpacked size, then a
+// stored stream (method byte + zlib or bzip2 stream) of size - 4 bytes.
+// All integers are little-endian; texts are NUL-terminated ANSI; offsets
+// inside a block count from its content and 0 means absent.
+#pragma once
+#include <stdint.h>
+
+// The magic is "ww" followed by "gT)H". The program's own image must never
+// hold the six bytes in a row, or the scan would stop inside the program
+// instead of at its package: so the tail is kept inverted, and nothing
+// stores the bytes side by side.
+const uint8_t kMagicHead[2] = {0x77, 0x77};
+const uint8_t kMagicTailInverted[4] = {0x98, 0xAB, 0xD6, 0xB7};  // ~"gT)H"
+const uint32_t kMagicSize = 6;
+const uint32_t kMagicScanStart = 1012;    // the scan buffer starts here ...
+const uint32_t kMagicEarliest = 1020;     // ... the magic may start here
+const uint32_t kMagicScanBytes = 198988;  // ... and must end by 200,000
+
+const uint32_t kBlockHeadSize = 8;
+const uint16_t kBlockCompressed = 0x1;    // block flags
+const uint16_t kBlockHasUninstallData = 0x2;  // end block only
+
+enum BlockTag : uint16_t {
+  kTagLayout = 5173,
+  kTagPagePictures = 5174,
+  kTagBackgroundPicture = 5175,
+  kTagBackgroundTitle = 5176,
+  kTagFileList = 5178,
+  kTagUninstallMode = 5179,
+  kTagTitleStyle = 5181,
+  kTagLanguage = 5182,
+  kTagFilePrefix = 5183,
+  kTagIniEntries = 5184,
+  kTagRegistryEntries = 5185,
+  kTagFileEdits = 5186,
+  kTagScreenSizes = 5188,
+  kTagUninstallKeys = 5189,
+  kTagEnd = 0x7F7F,
+};
+
+// Layout block (5173) header.
+enum LayoutOffset : uint32_t {
+  kLayoutFlags = 0,
+  kLayoutColour1 = 4,
+  kLayoutColour2 = 8,
+  kLayoutClientWidth = 12,
+  kLayoutClientHeight = 16,
+  kLayoutButtonBarFlags = 20,   // bit 1: controls keep the system theme
+  kLayoutFont = 24,             // LOGFONTA, 60 bytes
+  kLayoutButtonBarColour = 84,
+  kLayoutButtonBarHeight = 88,
+  kLayoutButtonBarCount = 92,
+  kLayoutButtonBarControls = 96,
+  kLayoutInstalledRoot = 100,   // predefined registry root value, 0 = none
+  kLayoutInstalledKey = 104,    // offset of the key path
+  kLayoutRequiredFile = 108,
+  kLayoutDataFilePrefix = 112,
+  kLayoutPageTable = 126,       // 14 x u32; the first 13 are used
+  kLayoutHeaderSize = 126 + 14 * 4,
+};
+const int kPageTableUsed = 13;
+const uint32_t kThemeControls = 0x2;  // button bar flags
+
+// Language record (5182).
+enum LanguageOffset : uint32_t {
+  kLangFlags = 0,            // u16 record flags
+  kLangFlags2 = 4,           // u32 second flags
+  kLangProductName = 16,     // text offsets ...
+  kLangVersionName = 24,
+  kLangDefaultFolder = 32,
+  kLangFolderRoot = 40,      // u32
+  kLangFolderKey = 44,
+  kLangFolderValue = 48,
+  kLangFolderIniFile = 56,
+  kLangFolderIniSection = 60,
+  kLangFolderIniKey = 64,
+  kLangPageSequence = 68,    // 15 bytes, ended by 0xFF
+  kLangStringGroups = 86,    // 13 x u32
+  kLangHeaderSize = 146,
+};
+const uint32_t kLanguageTextOffsets[] = {16, 24, 32, 44, 48, 56, 60, 64};
+const int kStringGroupCount = 13;
+const uint32_t kPageSequenceSize = 15;
+
+// Language record flags (u16 at 0).
+enum LanguageFlag : uint16_t {
+  kLangCompareMarkedOnly = 0x0001,
+  kLangFolderChangeable = 0x0002,
+  kLangRecordFolderInRegistry = 0x0004,
+  kLangRecordFolderInIni = 0x0008,
+  kLangAppendUninstaller = 0x0010,
+  kLangWriteUninstallEntry = 0x0020,
+  kLangEndOption1 = 0x0040,
+  kLangEndOption2 = 0x0080,
+  kLangUninstallPerMachine = 0x1000,
+  kLangAppendProductName = 0x2000,
+};
+
+// Folder registry roots (u32 at 40).
+enum FolderRoot : uint32_t {
+  kRootClassesRoot = 0,
+  kRootCurrentUser = 1,
+  kRootLocalMachine = 2,
+  kRootUsers = 3,
+  kRootMachineThenUser = 4,
+  kRootAlsoCurrentUser = 20,  // 20 and above
+};
+
+// Uninstall mode block (5179): u16 forced page (0xFFFF none), u16 language.
+// Screen size table (5188): u32 count, then count x (u32 width, u32 height).
+// Title style block (5181): u32 shadow colour, u32 text colour,
+// u32 alignment (0 left), LOGFONTA (60 bytes).
+const uint32_t kTitleStyleSize = 12 + 60;
+const uint32_t kLogFontSize = 60;
+
+const int kMaxLanguageRecords = 16;
+
+inline uint16_t get_u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+inline uint32_t get_u32(const uint8_t* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
