@@ -1,0 +1,34 @@
+// Shared set-up of the package builder tests: a folder of its own with a
+// stub, manifests given as JSON text, and what the builder made of them.
+#pragma once
+#include <string>
+
+#include "manifest.h"
+#include "package_listing.h"
+#include "test_files.h"
+
+struct BuildFolder {
+  std::string dir;
+  std::string stub;    // a 2,000-byte stand-in for packsetup.exe
+  std::string output;  // dir/setup.exe
+
+  BuildFolder();
+  ~BuildFolder();
+  std::string path(const std::string& name) const { return join_path(dir, name); }
+
+  // Parses the manifest (relative paths count from dir) and builds the
+  // installer. False with the error otherwise.
+  bool build(const std::string& json, BuildError& error) const;
+  // Builds and reads the result back; fails the test on any error.
+  PackageListing build_and_read(const std::string& json) const;
+};
+
+// Picture fixtures made by ImageMagick at build time.
+std::string picture(const std::string& name);
+
+// The blocks of a tag, in package order.
+std::vector<const ListedBlock*> blocks_of(const PackageListing& listing, uint16_t tag);
+// Entry i of string group g of a language record; "<absent>" when the
+// group or entry is missing.
+std::string string_entry(const Bytes& record, int group, int index);
+uint32_t u32_at(const Bytes& content, uint32_t offset);

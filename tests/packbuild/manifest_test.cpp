@@ -1,0 +1,179 @@
+// Manifest reading: errors name the field at fault and leave no output;
+// texts become Windows-1252; pictures must be what the installer can read.
+#include <gtest/gtest.h>
+
+#include "ansi_text.h"
+#include "bitmap.h"
+#include "builder_fixture.h"
+#include "package_writer.h"
+
+namespace {
+
+std::string with_languages(const std::string& rest) {
+  return R"({"languages": [{"version_name": "E"}, {"version_name": "D"}])" +
+         (rest.empty() ? "" : ", " + rest) + "}";
+}
+
+TEST(ManifestErrors, NameTheFieldAndLeaveNoOutput) {
+  struct Case {
+    std::string json;
+    const char* field;
+    const char* message;  // a part of the message
+  } cases[] = {
+      {"{", "manifest", "not valid JSON"},
+      {"[]", "manifest", "expected an object"},
+      {"{}", "languages", "1 to 16"},
+      {R"({"languages": []})", "languages", "1 to 16"},
+      {R"({"languages": [{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]})", "languages",
+       "1 to 16"},
+      {with_languages(R"("colour": 1)"), "colour", "unknown field"},
+      {with_languages(R"("storage": "lzma")"), "storage", "unknown value \"lzma\""},
+      {R"({"languages": [{}, {"strings": {"group7": [null, null, null, 4]}}]})",
+       "languages[1].strings.group7[3]", "expected a string"},
+      {R"({"languages": [{"strings": {"group13": []}}]})", "languages[0].strings.group13",
+       "unknown field"},
+      {R"({"languages": [{"strings": {"group01": []}}]})", "languages[0].strings.group01",
+       "unknown field"},
+      {R"({"languages": [{"strings": {"group0": "x"}}]})", "languages[0].strings.group0",
+       "expected an array"},
+      {R"({"languages": [{"product_name": "日本"}]})", "languages[0].product_name", "U+65E5"},
+      {R"({"languages": [{"version_name": "a\u0000b"}]})", "languages[0].version_name", "NUL"},
+      {R"({"languages": [{"flags": ["folder_changable"]}]})", "languages[0].flags[0]",
+       "unknown value"},
+      {R"({"languages": [{"flags": 65536}]})", "languages[0].flags", "from 0 to 65535"},
+      {R"({"languages": [{"pages": [0, 13]}]})", "languages[0].pages[1]", "from 0 to 12"},
+      {R"({"languages": [{"pages": [0,1,2,3,4,5,6,0,1,2,3,4,5,6,0]}]})", "languages[0].pages",
+       "more than 14 pages"},
+      {R"({"languages": [{"folder_registry": {"root": 7, "key": "K"}}]})",
+       "languages[0].folder_registry.root", "0 to 4, or 20"},
+      {R"({"languages": [{"folder_registry": {"root": "HKLM"}}]})",
+       "languages[0].folder_registry.key", "missing"},
+      {R"({"languages": [{"folder_ini": {"file": "a.ini", "key": "k"}}]})",
+       "languages[0].folder_ini.section", "missing"},
+      {R"({"languages": [{"blocks": [{"tag": 5182, "hex": ""}]}]})", "languages[0].blocks[0].tag",
+       "cannot be a raw block"},
+      {with_languages(R"("blocks": [{"tag": 32639, "hex": ""}])"), "blocks[0].tag",
+       "cannot be a raw block"},
+      {with_languages(R"("blocks": [{"tag": 5179, "hex": "FFFF0000"}])"), "blocks[0].tag",
+       "cannot be a raw block"},
+      {with_languages(R"("blocks": [{"tag": 5178, "hex": "00000000"}])"), "blocks[0].tag",
+       "per-language"},
+      {with_languages(R"("blocks": [{"tag": 65536, "hex": ""}])"), "blocks[0].tag", "from 0 to 65535"},
+      {with_languages(R"("blocks": [{"tag": 6000, "hex": "ABC"}])"), "blocks[0].hex", "even"},
+      {with_languages(R"("blocks": [{"tag": 6000, "hex": "GG"}])"), "blocks[0].hex", "hex"},
+      {with_languages(R"("blocks": [{"tag": 6000}])"), "blocks[0]", "missing \"file\" or \"hex\""},
+      {with_languages(R"("blocks": [{"tag": 6000, "file": "none.bin"}])"), "blocks[0].file",
+       "cannot read"},
+      {with_languages(R"("uninstall_mode": {"language": 2})"), "uninstall_mode.language",
+       "from 0 to 1"},
+      {with_languages(R"("uninstall_mode": {"forced_page": 14})"), "uninstall_mode.forced_page",
+       "from 0 to 12"},
+      {with_languages(R"("layout": {"colour1": "#12345"})"), "layout.colour1", "#RRGGBB"},
+      {with_languages(R"("layout": {"installed_key": {"root": "HKLM"}})"),
+       "layout.installed_key.key", "missing"},
+      {with_languages(R"("layout": {"installed_key": {"root": "HKEY_LM", "key": "K"}})"),
+       "layout.installed_key.root", "unknown value"},
+      {with_languages(R"("layout": {"extra_hex": "00000000", "page_table": [0, 186]})"),
+       "layout.page_table[1]", "does not point into the extra bytes"},
+      {with_languages(R"("layout": {"page_table": [182]})"), "layout.page_table[0]",
+       "does not point into the extra bytes"},
+      {with_languages(R"("layout": {"font": {"face": "An extremely long font face name here"}})"),
+       "layout.font.face", "31 bytes"},
+      {with_languages(R"("backgrounds": [{"width": 800, "height": 600}])"),
+       "backgrounds[0].picture", "missing"},
+      {with_languages(R"("backgrounds": [{"width": -1, "height": 600, "picture": "x.bmp"}])"),
+       "backgrounds[0].width", "from 0"},
+      {with_languages(R"("data": {"payload": "none.bin"})"), "data.payload", "cannot read"},
+      {with_languages(R"("data": {"disk_size": 4})"), "data.disk_size", "from 5"},
+      {with_languages(R"("data": {"disk_size": 1500})"), "data.disk_size", "cannot hold"},
+  };
+  for (const Case& c : cases) {
+    BuildFolder folder;
+    BuildError error;
+    EXPECT_FALSE(folder.build(c.json, error)) << c.json;
+    EXPECT_EQ(c.field, error.field) << c.json << "\n  " << error_text(error);
+    EXPECT_NE(std::string::npos, error.message.find(c.message))
+        << c.json << "\n  " << error_text(error);
+    EXPECT_FALSE(file_exists(folder.output)) << c.json;
+    EXPECT_FALSE(file_exists(folder.output + ".partial")) << c.json;
+    EXPECT_FALSE(file_exists(disk_file_name(folder.output, 1))) << c.json;
+  }
+}
+
+TEST(ManifestErrors, PicturesTheInstallerCannotRead) {
+  struct Case {
+    const char* file;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"rgb24.bmp", ""},
+      {"palette.bmp", ""},
+      {"v5.bmp", "BITMAPINFOHEADER"},
+      {"picture.png", "not a .bmp file"},
+      {"truncated.bmp", "ends before its last pixel row"},
+  };
+  for (const Case& c : cases) {
+    BuildFolder folder;
+    BuildError error;
+    std::string json = with_languages(R"("backgrounds": [{"width": 1, "height": 1, "picture": ")" +
+                                      picture(c.file) + R"("}])");
+    bool built = folder.build(json, error);
+    EXPECT_EQ(c.message[0] == 0, built) << c.file << ": " << error_text(error);
+    if (!built) {
+      EXPECT_EQ("backgrounds[0].picture", error.field);
+      EXPECT_NE(std::string::npos, error.message.find(c.message)) << error.message;
+    }
+  }
+}
+
+TEST(ManifestErrors, BitmapShapes) {
+  // A 2x2 24-bit picture made by hand, then spoiled one field at a time.
+  Bytes good = read_file(picture("rgb24.bmp"));
+  ASSERT_GT(good.size(), 54u);
+  struct Case {
+    const char* name;
+    size_t at;
+    uint32_t value;
+    int width;  // bytes written at `at`
+    bool accepted;
+  } cases[] = {
+      {"unchanged", 0, 'B', 1, true},
+      {"pixels after a gap", 10, 58, 4, false},
+      {"bit fields", 30, 3, 4, false},
+      {"colour table in 24-bit", 46, 2, 4, false},
+      {"bit depth 2", 28, 2, 2, false},
+      {"zero height", 22, 0, 4, false},
+  };
+  for (const Case& c : cases) {
+    Bytes f = good;
+    for (int i = 0; i < c.width; ++i) f[c.at + i] = (uint8_t)(c.value >> (8 * i));
+    std::string problem;
+    EXPECT_EQ(c.accepted, check_bitmap_file(f, problem)) << c.name << ": " << problem;
+  }
+}
+
+TEST(AnsiText, Utf8ToWindows1252) {
+  struct Case {
+    const char* utf8;
+    bool ok;
+    const char* ansi;
+  } cases[] = {
+      {"plain", true, "plain"},
+      {"caf\xC3\xA9", true, "caf\xE9"},
+      {"\xE2\x82\xAC 5", true, "\x80 5"},        // euro sign
+      {"\xE2\x80\x9Cq\xE2\x80\x9D", true, "\x93q\x94"},
+      {"\xC2\x80", false, ""},                   // U+0080 is not in the code page
+      {"\xE3\x81\x82", false, ""},               // U+3042
+      {"\xC3", false, ""},                       // cut short
+      {"\xFF", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string ansi, bad;
+    EXPECT_EQ(c.ok, utf8_to_ansi(c.utf8, ansi, bad)) << c.utf8;
+    if (c.ok) {
+      EXPECT_EQ(c.ansi, ansi);
+      EXPECT_EQ(c.utf8, ansi_to_utf8(ansi));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The package builder's manifest: a JSON file read into plain records.
+// Every path in it is relative to the manifest's folder; every file it
+// names is read here, so what follows works on bytes only.
+#pragma once
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "byte_buffer.h"
+#include "package_format.h"
+
+// How a block body is stored.
+enum Storage : uint8_t {
+  kStorePlain = 0,
+  kStoreZlib = 1,   // the method byte of a zlib stream
+  kStoreBzip2 = 2,  // the method byte of a bzip2 stream
+};
+
+typedef std::optional<std::string> Text;  // ANSI; absent = offset 0
+
+// LOGFONTA, 60 bytes; the fields not named here stay 0.
+struct LogFont {
+  int32_t height;
+  int32_t width;
+  int32_t weight;
+  uint8_t italic, underline, strike_out, charset, quality, pitch_and_family;
+  std::string face;  // at most 31 bytes
+};
+
+struct RawBlock {
+  uint16_t tag;
+  uint16_t flags;  // written as given; bit 0 is added when compressed
+  Bytes content;
+  Storage storage;
+};
+
+struct LayoutSpec {
+  bool present;
+  uint32_t flags;
+  uint32_t colour1, colour2;
+  int32_t client_width, client_height;
+  uint32_t button_bar_flags;
+  LogFont font;
+  uint32_t button_bar_colour;
+  int32_t button_bar_height;
+  uint32_t installed_root;  // predefined key handle value, 0 = none
+  Text installed_key, required_file, data_file_prefix;
+  Bytes extra;  // bytes right after the header, for page records
+  uint32_t page_table[14];
+  Storage storage;
+};
+
+struct Background {
+  uint32_t width, height;
+  Bytes picture;  // a whole .bmp file
+  Storage storage;
+};
+
+struct TitleStyle {
+  bool present;
+  uint32_t shadow_colour, text_colour;
+  uint32_t alignment;  // 0 left, 1 right
+  LogFont font;
+  Storage storage;
+};
+
+struct LanguageSpec {
+  uint16_t flags;
+  uint32_t flags2;
+  Text product_name, version_name, default_folder;
+  uint32_t folder_root;
+  Text folder_key, folder_value;
+  Text ini_file, ini_section, ini_key;
+  std::vector<uint8_t> pages;  // without the 0xFF end
+  bool group_present[kStringGroupCount];
+  std::vector<std::string> groups[kStringGroupCount];
+  std::vector<RawBlock> blocks;  // placed right after the record
+  Storage storage;
+};
+
+struct Manifest {
+  std::string stub_path, output_path;  // resolved; empty when not given
+  Storage storage;                     // default for every block
+  LayoutSpec layout;
+  std::vector<Background> backgrounds;
+  std::optional<std::string> background_title;
+  Storage background_title_storage;
+  TitleStyle title_style;
+  bool has_uninstall_mode;
+  uint16_t forced_page, uninstall_language;
+  bool has_file_prefix;
+  Bytes file_prefix;
+  Storage file_prefix_storage;
+  std::vector<RawBlock> blocks;
+  std::vector<LanguageSpec> languages;
+  Bytes data;          // the data-area payload
+  uint32_t disk_size;  // largest file size when spanning; 0 = one file
+};
+
+// Reads and checks the manifest at `path`, and every file it names.
+bool read_manifest(const std::string& path, Manifest& manifest, BuildError& error);
+// Same, from JSON text whose relative paths count from `base_dir`.
+bool parse_manifest(const std::string& json_text, const std::string& base_dir,
+                    Manifest& manifest, BuildError& error);
+
+// Group 7 and group 8 as an English package carries them, with the
+// product name filled into messages 0 and 8.
+std::vector<std::string> default_messages(const std::string& product_name);
+std::vector<std::string> default_buttons();
+
+// Path helpers shared with the command line.
+std::string folder_of(const std::string& path);
+std::string resolve_path(const std::string& base_dir, const std::string& path);
+bool read_whole_file(const std::string& path, Bytes& data);

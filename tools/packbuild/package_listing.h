@@ -1,0 +1,50 @@
+// Reads back what an installer file holds: the blocks after the package
+// magic (compressed bodies decoded with the installer's own decoders), the
+// end block, the data-area size and the disk files beside it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "byte_buffer.h"
+
+struct ListedBlock {
+  uint32_t offset;  // of the head in the file
+  uint16_t tag;
+  uint16_t flags;
+  uint32_t size;    // body bytes in the file
+  Bytes content;    // decoded when compressed
+  int decode_result;  // kDecodeOk, or why the body could not be decoded
+};
+
+struct ListedDisk {
+  std::string path;
+  uint32_t file_size;
+  uint32_t data_held;  // its u32 head
+};
+
+struct PackageListing {
+  uint32_t file_size;
+  uint32_t package_offset;  // first block head, after the magic
+  std::vector<ListedBlock> blocks;
+  uint16_t end_flags;
+  uint32_t data_size_offset;
+  uint32_t data_held;  // D0
+  std::vector<ListedDisk> disks;
+};
+
+enum ListResult {
+  kListOk = 0,
+  kListCannotOpen = 1,
+  kListNoMagic = 2,
+  kListTruncated = 3,  // a block head or body, or the end, is missing
+};
+
+// Largest unpacked size a listing decodes.
+const uint32_t kListMaxContent = 256u << 20;
+
+int read_package(const std::string& path, PackageListing& listing);
+// The text of packbuild --list.
+std::string describe_package(const std::string& path, const PackageListing& listing);
+const char* tag_name(uint16_t tag);
+// A text of a block at `offset` (0 = absent); empty when it runs past the end.
+std::string text_at(const Bytes& content, uint32_t offset);

@@ -1,0 +1,357 @@
+#include "package_writer.h"
+
+#include <bzlib.h>
+#include <stdio.h>
+#include <string.h>
+#include <zlib.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+// Fixed levels, so the same input always gives the same bytes.
+const int kZlibLevel = 9;
+const int kBzip2BlockSize = 9;
+
+static bool compress_zlib(const Bytes& in, Bytes& out) {
+  uLongf size = compressBound((uLong)in.size());
+  out.resize(size);
+  if (compress2(out.data(), &size, in.data(), (uLong)in.size(), kZlibLevel) != Z_OK) return false;
+  out.resize(size);
+  return true;
+}
+
+static bool compress_bzip2(const Bytes& in, Bytes& out) {
+  // libbzip2's documented worst case: 1% larger plus 600 bytes.
+  unsigned size = (unsigned)(in.size() + in.size() / 100 + 601);
+  out.resize(size);
+  if (BZ2_bzBuffToBuffCompress((char*)out.data(), &size, (char*)in.data(), (unsigned)in.size(),
+                               kBzip2BlockSize, 0, 0) != BZ_OK)
+    return false;
+  out.resize(size);
+  return true;
+}
+
+bool store_block(uint16_t tag, uint16_t flags, const Bytes& content, Storage storage,
+                 StoredBlock& block, BuildError& error) {
+  block.tag = tag;
+  block.flags = flags;
+  block.content_size = (uint32_t)content.size();
+  if (content.size() > 0x7FFFFFFF) {
+    error = {"block " + std::to_string(tag), "larger than 2 GiB"};
+    return false;
+  }
+  if (storage == kStorePlain || content.empty()) {
+    block.body = content;
+    return true;
+  }
+  Bytes stream;
+  bool ok = storage == kStoreZlib ? compress_zlib(content, stream) : compress_bzip2(content, stream);
+  if (!ok) {
+    error = {"block " + std::to_string(tag), "compression failed"};
+    return false;
+  }
+  block.flags |= kBlockCompressed;
+  block.body.clear();
+  append_u32(block.body, (uint32_t)content.size());
+  block.body.push_back((uint8_t)storage);  // the method byte
+  append_bytes(block.body, stream);
+  return true;
+}
+
+//   0 i32 height   12 i32 orientation  20 u8 italic, underline, strike-out,
+//   4 i32 width    16 i32 weight          charset, out precision, clip
+//   8 i32 escapement                       precision, quality, pitch+family
+//  28 char face[32]
+Bytes encode_logfont(const LogFont& f) {
+  Bytes b(kLogFontSize, 0);
+  store_u32(b, 0, (uint32_t)f.height);
+  store_u32(b, 4, (uint32_t)f.width);
+  store_u32(b, 16, (uint32_t)f.weight);
+  b[20] = f.italic;
+  b[21] = f.underline;
+  b[22] = f.strike_out;
+  b[23] = f.charset;
+  b[26] = f.quality;
+  b[27] = f.pitch_and_family;
+  memcpy(&b[28], f.face.data(), f.face.size() < 31 ? f.face.size() : 31);
+  return b;
+}
+
+// Appends an optional text and stores its offset (0 when absent).
+static void put_text(Bytes& b, uint32_t offset_at, const Text& text) {
+  if (!text) return;
+  store_u32(b, offset_at, (uint32_t)b.size());
+  append_text(b, *text);
+}
+
+// Header (182 bytes), the extra bytes (page records to come), then texts.
+Bytes encode_layout(const LayoutSpec& l) {
+  Bytes b(kLayoutHeaderSize, 0);
+  store_u32(b, kLayoutFlags, l.flags);
+  store_u32(b, kLayoutColour1, l.colour1);
+  store_u32(b, kLayoutColour2, l.colour2);
+  store_u32(b, kLayoutClientWidth, (uint32_t)l.client_width);
+  store_u32(b, kLayoutClientHeight, (uint32_t)l.client_height);
+  store_u32(b, kLayoutButtonBarFlags, l.button_bar_flags);
+  Bytes font = encode_logfont(l.font);
+  memcpy(&b[kLayoutFont], font.data(), kLogFontSize);
+  store_u32(b, kLayoutButtonBarColour, l.button_bar_colour);
+  store_u32(b, kLayoutButtonBarHeight, (uint32_t)l.button_bar_height);
+  store_u32(b, kLayoutInstalledRoot, l.installed_root);
+  for (int i = 0; i < 14; ++i) store_u32(b, kLayoutPageTable + 4 * i, l.page_table[i]);
+  append_bytes(b, l.extra);
+  put_text(b, kLayoutInstalledKey, l.installed_key);
+  put_text(b, kLayoutRequiredFile, l.required_file);
+  put_text(b, kLayoutDataFilePrefix, l.data_file_prefix);
+  return b;
+}
+
+// Header (146 bytes), the texts, then the string groups: u16 count and
+// count NUL-terminated texts each.
+Bytes encode_language_record(const LanguageSpec& lang) {
+  Bytes b(kLangHeaderSize, 0);
+  store_u16(b, kLangFlags, lang.flags);
+  store_u32(b, kLangFlags2, lang.flags2);
+  store_u32(b, kLangFolderRoot, lang.folder_root);
+  memset(&b[kLangPageSequence], 0xFF, kPageSequenceSize);
+  if (!lang.pages.empty()) memcpy(&b[kLangPageSequence], lang.pages.data(), lang.pages.size());
+  put_text(b, kLangProductName, lang.product_name);
+  put_text(b, kLangVersionName, lang.version_name);
+  put_text(b, kLangDefaultFolder, lang.default_folder);
+  put_text(b, kLangFolderKey, lang.folder_key);
+  put_text(b, kLangFolderValue, lang.folder_value);
+  put_text(b, kLangFolderIniFile, lang.ini_file);
+  put_text(b, kLangFolderIniSection, lang.ini_section);
+  put_text(b, kLangFolderIniKey, lang.ini_key);
+  for (int g = 0; g < kStringGroupCount; ++g) {
+    if (!lang.group_present[g]) continue;
+    store_u32(b, kLangStringGroups + 4 * g, (uint32_t)b.size());
+    append_u16(b, (uint16_t)lang.groups[g].size());
+    for (const std::string& s : lang.groups[g]) append_text(b, s);
+  }
+  return b;
+}
+
+Bytes encode_title_style(const TitleStyle& s) {
+  Bytes b;
+  append_u32(b, s.shadow_colour);
+  append_u32(b, s.text_colour);
+  append_u32(b, s.alignment);
+  append_bytes(b, encode_logfont(s.font));
+  return b;
+}
+
+Bytes encode_screen_sizes(const std::vector<Background>& backgrounds) {
+  Bytes b;
+  append_u32(b, (uint32_t)backgrounds.size());
+  for (const Background& bg : backgrounds) {
+    append_u32(b, bg.width);
+    append_u32(b, bg.height);
+  }
+  return b;
+}
+
+bool build_blocks(const Manifest& m, std::vector<StoredBlock>& blocks, BuildError& error) {
+  blocks.clear();
+  auto add = [&](uint16_t tag, uint16_t flags, const Bytes& content, Storage storage) {
+    blocks.emplace_back();
+    return store_block(tag, flags, content, storage, blocks.back(), error);
+  };
+  if (m.layout.present && !add(kTagLayout, 0, encode_layout(m.layout), m.layout.storage))
+    return false;
+  if (!m.backgrounds.empty()) {
+    // The table comes first: the installer keeps no picture read before it.
+    if (!add(kTagScreenSizes, 0, encode_screen_sizes(m.backgrounds), m.storage)) return false;
+    for (const Background& bg : m.backgrounds)
+      if (!add(kTagBackgroundPicture, 0, bg.picture, bg.storage)) return false;
+  }
+  if (m.background_title) {
+    Bytes text;
+    append_text(text, *m.background_title);
+    if (!add(kTagBackgroundTitle, 0, text, m.background_title_storage)) return false;
+  }
+  if (m.title_style.present &&
+      !add(kTagTitleStyle, 0, encode_title_style(m.title_style), m.title_style.storage))
+    return false;
+  if (m.has_file_prefix && !add(kTagFilePrefix, 0, m.file_prefix, m.file_prefix_storage))
+    return false;
+  if (m.has_uninstall_mode) {
+    // Read in place, four bytes, without the body reader: always plain.
+    Bytes mode;
+    append_u16(mode, m.forced_page);
+    append_u16(mode, m.uninstall_language);
+    if (!add(kTagUninstallMode, 0, mode, kStorePlain)) return false;
+  }
+  for (const RawBlock& raw : m.blocks)
+    if (!add(raw.tag, raw.flags, raw.content, raw.storage)) return false;
+  for (const LanguageSpec& lang : m.languages) {
+    if (!add(kTagLanguage, 0, encode_language_record(lang), lang.storage)) return false;
+    for (const RawBlock& raw : lang.blocks)
+      if (!add(raw.tag, raw.flags, raw.content, raw.storage)) return false;
+  }
+  return true;
+}
+
+static Bytes package_magic() {
+  Bytes magic(kMagicHead, kMagicHead + 2);
+  for (uint8_t b : kMagicTailInverted) magic.push_back((uint8_t)~b);
+  return magic;
+}
+
+Bytes package_bytes(const std::vector<StoredBlock>& blocks) {
+  Bytes p = package_magic();
+  for (const StoredBlock& b : blocks) {
+    append_u16(p, b.tag);
+    append_u16(p, b.flags);
+    append_u32(p, (uint32_t)b.body.size());
+    append_bytes(p, b.body);
+  }
+  append_u16(p, kTagEnd);
+  append_u16(p, 0);
+  append_u32(p, 0);
+  return p;
+}
+
+bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& data,
+                       uint32_t disk_size, InstallerFiles& files, BuildError& error) {
+  const uint64_t kScanEnd = (uint64_t)kMagicScanStart + kMagicScanBytes;  // 200,000
+  uint64_t magic_at = stub.size() > kMagicEarliest ? stub.size() : kMagicEarliest;
+  if (magic_at + kMagicSize > kScanEnd) {
+    error = {"stub", "too large: " + std::to_string(stub.size()) +
+                         " bytes; the package magic must end within the first " +
+                         std::to_string(kScanEnd) + " bytes"};
+    return false;
+  }
+  // The installer takes the first magic it finds; one inside the stub would
+  // hide the package.
+  Bytes magic = package_magic();
+  for (size_t i = kMagicEarliest; i + kMagicSize <= stub.size() && i + kMagicSize <= kScanEnd; ++i) {
+    if (memcmp(&stub[i], magic.data(), kMagicSize) == 0) {
+      error = {"stub", "holds the package magic at offset " + std::to_string(i)};
+      return false;
+    }
+  }
+  files.installer = stub;
+  files.installer.resize(magic_at, 0);
+  append_bytes(files.installer, package);
+  uint64_t head = files.installer.size() + 4;
+  uint64_t total = head + data.size();
+  if (total > 0xFFFFFFFFu) {
+    error = {"data", "the installer would be larger than 4 GiB"};
+    return false;
+  }
+
+  uint64_t held = data.size();  // D0
+  if (disk_size != 0) {
+    if (head > disk_size) {
+      error = {"data.disk_size", std::to_string(disk_size) + " bytes cannot hold the installer's " +
+                                     std::to_string(head) + " bytes before its data"};
+      return false;
+    }
+    if (held > disk_size - head) held = disk_size - head;
+  }
+  append_u32(files.installer, (uint32_t)held);
+  files.installer.insert(files.installer.end(), data.begin(), data.begin() + held);
+  files.disks.clear();
+  for (uint64_t at = held; at < data.size();) {
+    uint64_t n = data.size() - at;
+    if (n > disk_size - 4) n = disk_size - 4;
+    Bytes disk;
+    append_u32(disk, (uint32_t)n);
+    disk.insert(disk.end(), data.begin() + at, data.begin() + at + n);
+    files.disks.push_back(disk);
+    at += n;
+  }
+  return true;
+}
+
+std::string disk_file_name(const std::string& installer_path, int disk) {
+  char ext[16];
+  snprintf(ext, sizeof ext, ".D%02d", disk);
+  size_t name = installer_path.find_last_of("/\\");
+  name = name == std::string::npos ? 0 : name + 1;
+  size_t dot = installer_path.rfind('.');
+  if (dot == std::string::npos || dot < name) return installer_path + ext;
+  return installer_path.substr(0, dot) + ext;
+}
+
+namespace {
+
+// Temporary files that are removed unless kept.
+struct TempFiles {
+  std::vector<std::string> paths;
+  bool keep = false;
+  ~TempFiles() {
+    if (!keep)
+      for (const std::string& p : paths) remove(p.c_str());
+  }
+};
+
+bool write_all(const std::string& path, const Bytes& data) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size();
+  return fclose(f) == 0 && ok;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+bool exists(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+
+}  // namespace
+
+bool write_installer_files(const InstallerFiles& files, const std::string& output,
+                           BuildError& error) {
+  std::vector<std::string> finals;
+  for (size_t k = 0; k < files.disks.size(); ++k) finals.push_back(disk_file_name(output, (int)k + 1));
+  finals.push_back(output);
+  TempFiles temps;
+  for (size_t i = 0; i < finals.size(); ++i) {
+    std::string temp = finals[i] + ".partial";
+    temps.paths.push_back(temp);
+    const Bytes& data = i < files.disks.size() ? files.disks[i] : files.installer;
+    if (!write_all(temp, data)) {
+      error = {finals[i], "cannot write"};
+      return false;
+    }
+  }
+  // Disk files first: the installer file appears last, complete.
+  for (size_t i = 0; i < finals.size(); ++i) {
+    if (!replace_file(temps.paths[i], finals[i])) {
+      error = {finals[i], "cannot replace"};
+      return false;
+    }
+  }
+  temps.keep = true;
+  for (int k = (int)files.disks.size() + 1;; ++k) {
+    std::string stale = disk_file_name(output, k);
+    if (!exists(stale)) break;
+    remove(stale.c_str());
+  }
+  return true;
+}
+
+bool build_installer(const Manifest& m, const std::string& stub_path, const std::string& output,
+                     BuildError& error) {
+  Bytes stub;
+  if (!read_whole_file(stub_path, stub)) {
+    error = {stub_path, "cannot read the stub"};
+    return false;
+  }
+  std::vector<StoredBlock> blocks;
+  InstallerFiles files;
+  return build_blocks(m, blocks, error) &&
+         lay_out_installer(stub, package_bytes(blocks), m.data, m.disk_size, files, error) &&
+         write_installer_files(files, output, error);
+}

@@ -1,0 +1,64 @@
+// Turns a manifest into package blocks and writes the installer file and
+// its disk files.
+//
+//   stub bytes, unchanged; zero bytes up to offset 1020 if it is shorter
+//   package magic (6 bytes), ending within the first 200,000 bytes
+//   blocks: u16 tag, u16 flags, u32 size, body
+//   end block head (tag 0x7F7F, size 0)
+//   u32 D0, then D0 bytes of the data area
+//   disk file k (".D01", ".D02", ...): u32 Dk, then Dk bytes
+#pragma once
+#include <string>
+#include <vector>
+
+#include "manifest.h"
+
+struct StoredBlock {
+  uint16_t tag;
+  uint16_t flags;
+  Bytes body;             // as written after the head
+  uint32_t content_size;  // unpacked
+};
+
+// A compressed body is u32 unpacked size, method byte, stream; an empty
+// content is always stored plain (the installer skips size-0 blocks).
+bool store_block(uint16_t tag, uint16_t flags, const Bytes& content, Storage storage,
+                 StoredBlock& block, BuildError& error);
+
+Bytes encode_logfont(const LogFont& font);
+Bytes encode_layout(const LayoutSpec& layout);
+Bytes encode_language_record(const LanguageSpec& language);
+Bytes encode_title_style(const TitleStyle& style);
+Bytes encode_screen_sizes(const std::vector<Background>& backgrounds);
+
+// In package order: layout, screen size table, background pictures,
+// background title, title style, file prefix, uninstall mode, raw blocks,
+// then each language record followed by its own blocks.
+bool build_blocks(const Manifest& manifest, std::vector<StoredBlock>& blocks, BuildError& error);
+
+struct InstallerFiles {
+  Bytes installer;
+  std::vector<Bytes> disks;  // ".D01", ".D02", ...
+};
+
+// The magic, the blocks and the end block head.
+Bytes package_bytes(const std::vector<StoredBlock>& blocks);
+// Checks the stub and lays out the files. With disk_size 0 the whole data
+// area stays in the installer file; otherwise no file is larger than
+// disk_size bytes.
+bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& data,
+                       uint32_t disk_size, InstallerFiles& files, BuildError& error);
+
+// "dir/setup.exe" -> "dir/setup.D01": the installer's own rule (the
+// extension replaced, or appended when the name has none).
+std::string disk_file_name(const std::string& installer_path, int disk);
+
+// Writes every file under a temporary name and renames them into place
+// only when all were written; stale disk files of an earlier build beyond
+// the last one written are removed.
+bool write_installer_files(const InstallerFiles& files, const std::string& output,
+                           BuildError& error);
+
+// The whole job.
+bool build_installer(const Manifest& manifest, const std::string& stub_path,
+                     const std::string& output, BuildError& error);
