@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the programs under
-# Wine once: dist/packsetup.exe and dist/pitchwright.exe.
+# Wine once: dist/packsetup.exe and dist/pitchwright.exe. Also builds the
+# package builder (dist/packbuild, dist/packbuild.exe) and the sample
+# installer build/sample/setup.exe.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 mkdir -p "$root/build"
@@ -9,6 +11,8 @@ mkdir -p "$root/build"
 build_windows
 build_native
 echo "build: native core built (build/native)"
+build_packbuild
+build_sample
 
 # Smoke run in a Wine session of its own, stopped again at the end.
 session="$root/build/win/wine-smoke"

@@ -11,6 +11,7 @@ mkdir -p "$root/build"
 "$root/scripts/setup-deps.sh" || exit 1
 build_windows || exit 1
 build_native || exit 1
+build_packbuild || exit 1  # the Wine tests compare packbuild.exe with it
 build_fuzz || exit 1
 
 session="$root/build/win/wine"

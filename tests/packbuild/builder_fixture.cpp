@@ -30,7 +30,14 @@ PackageListing BuildFolder::build_and_read(const std::string& json) const {
   return listing;
 }
 
-std::string picture(const std::string& name) { return join_path(fixture_dir(), name); }
+std::string picture(const std::string& name) {
+  std::string json;
+  for (char c : join_path(fixture_dir(), name)) {
+    if (c == '\\') json += '\\';  // a Windows path inside a JSON string
+    json += c;
+  }
+  return json;
+}
 
 std::vector<const ListedBlock*> blocks_of(const PackageListing& listing, uint16_t tag) {
   std::vector<const ListedBlock*> found;

@@ -23,7 +23,8 @@ struct BuildFolder {
   PackageListing build_and_read(const std::string& json) const;
 };
 
-// Picture fixtures made by ImageMagick at build time.
+// A picture fixture made by ImageMagick at build time, as a path ready to
+// go inside a JSON string.
 std::string picture(const std::string& name);
 
 // The blocks of a tag, in package order.

@@ -126,8 +126,8 @@ TEST(ManifestErrors, PicturesTheInstallerCannotRead) {
 }
 
 TEST(ManifestErrors, BitmapShapes) {
-  // A 2x2 24-bit picture made by hand, then spoiled one field at a time.
-  Bytes good = read_file(picture("rgb24.bmp"));
+  // A good picture, spoiled one field at a time.
+  Bytes good = fixture("rgb24.bmp");
   ASSERT_GT(good.size(), 54u);
   struct Case {
     const char* name;

@@ -137,8 +137,8 @@ TEST_P(RoundTrip, BackgroundPicturesAndTitle) {
 
   auto pictures = blocks_of(listing, kTagBackgroundPicture);
   ASSERT_EQ(2u, pictures.size());
-  EXPECT_EQ(read_file(picture("rgb24.bmp")), pictures[0]->content);
-  EXPECT_EQ(read_file(picture("palette.bmp")), pictures[1]->content);
+  EXPECT_EQ(fixture("rgb24.bmp"), pictures[0]->content);
+  EXPECT_EQ(fixture("palette.bmp"), pictures[1]->content);
   for (auto p : pictures) expect_stored(*p, GetParam().method);
 
   const ListedBlock& title = only(kTagBackgroundTitle);

@@ -1,6 +1,8 @@
 #include "manifest.h"
 
+#include <ctype.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <initializer_list>
@@ -416,8 +418,8 @@ bool read_title_style(Reader& r, const json& j, const std::string& path, TitleSt
   return get_storage(r, j, path, style.storage);
 }
 
-bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSpec& lang,
-                  const std::string& product) {
+// Group 7 and 8 start from their defaults; a null entry keeps one.
+bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSpec& lang) {
   if (!j.is_object()) return fail(r, path, "expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
@@ -439,7 +441,6 @@ bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSpe
       if (!get_text(r, e, at(p, i), texts[i])) return false;
     }
   }
-  (void)product;
   return true;
 }
 
@@ -501,11 +502,10 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSp
     for (size_t i = 0; i < v->size(); ++i)
       if (!get_page(r, (*v)[i], at(p, i), lang.pages[i])) return false;
   }
-  std::string product = lang.product_name ? *lang.product_name : "";
-  lang.groups[7] = default_messages(product);
+  lang.groups[7] = default_messages(lang.product_name ? *lang.product_name : "");
   lang.groups[8] = default_buttons();
   lang.group_present[7] = lang.group_present[8] = true;
-  if ((v = member(j, "strings")) && !read_strings(r, *v, dot(path, "strings"), lang, product))
+  if ((v = member(j, "strings")) && !read_strings(r, *v, dot(path, "strings"), lang))
     return false;
   if ((v = member(j, "blocks")) && !read_raw_blocks(r, *v, dot(path, "blocks"), true, lang.blocks))
     return false;

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# packbuild.exe under Wine makes the same installer and disk files, byte for
+# byte, as the native packbuild; its errors name the field and leave no
+# output. Runs inside a Wine session (tests/harness/wine-session.sh run).
+set -uo pipefail
+exe=$1 native=$2 stub=$3 pictures=$4
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+[ -x "$native" ] || { echo "FAIL: $native missing (scripts/build.sh builds it)" >&2; exit 1; }
+work=$(mktemp -d /tmp/pbsame.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp "$pictures/rgb24.bmp" "$pictures/palette.bmp" "$work/"
+# Disks a little larger than the stub, and data for at least three of them.
+disk_size=$(($(stat -c %s "$stub") + 40000))
+head -c $((disk_size * 3)) /dev/urandom >"$work/payload.bin"
+printf 'MZ uninstaller' >"$work/uninst.bin"
+cat >"$work/manifest.json" <<'JSON'
+{
+  "storage": "bzip2",
+  "layout": {"flags": ["full_screen"], "client_width": 500, "client_height": 360,
+             "installed_key": {"root": "HKCU", "key": "Software\\Maker\\Game"}, "storage": "zlib"},
+  "backgrounds": [{"width": 800, "height": 600, "picture": "rgb24.bmp"},
+                  {"width": 1024, "height": 768, "picture": "palette.bmp", "storage": "plain"}],
+  "background_title": "Game Setup \u00e9",
+  "title_style": {"text_colour": "#FFFFFF", "font": {"height": -20, "face": "Arial"}},
+  "file_prefix": {"file": "uninst.bin"},
+  "blocks": [{"tag": 6000, "hex": ""}, {"tag": 6001, "flags": 8, "hex": "CAFE"}],
+  "languages": [
+    {"product_name": "Game", "version_name": "English", "pages": [0, 3, 4, 5, 6],
+     "strings": {"group0": ["Welcome"]}, "blocks": [{"tag": 5178, "hex": "00000000"}]},
+    {"product_name": "Spiel", "version_name": "Deutsch", "storage": "zlib"}
+  ],
+  "data": {"payload": "payload.bin", "disk_size": DISK_SIZE}
+}
+JSON
+sed -i "s/DISK_SIZE/$disk_size/" "$work/manifest.json"
+mkdir -p "$work/native" "$work/wine"
+"$native" --stub "$stub" -o "$work/native/setup.exe" "$work/manifest.json" || fail "native packbuild"
+wine "$exe" --stub "$stub" -o "$work/wine/setup.exe" "$work/manifest.json" </dev/null >"$work/wine.log" 2>&1 ||
+  fail "packbuild.exe: $(cat "$work/wine.log")"
+
+files=$(cd "$work/native" && ls)
+[ "$files" = "$(cd "$work/wine" && ls)" ] || fail "different files: $files / $(cd "$work/wine" && ls)"
+case "$files" in *setup.D0[1-9]*) ;; *) fail "no disk files made: $files" ;; esac
+for f in $files; do
+  cmp -s "$work/native/$f" "$work/wine/$f" || fail "$f differs between packbuild and packbuild.exe"
+done
+
+wine "$exe" --list "$work/wine/setup.exe" </dev/null >"$work/list.log" 2>&1 || fail "packbuild.exe --list"
+grep -q 'language 1: version "Deutsch"' "$work/list.log" || fail "--list: $(cat "$work/list.log")"
+grep -q 'setup.D03' "$work/list.log" || fail "--list shows no disk files: $(cat "$work/list.log")"
+
+# A manifest error: the field is named, nothing is written.
+printf '{"languages": [{}, {"strings": {"group7": [null, null, null, 4]}}]}' >"$work/bad.json"
+mkdir -p "$work/bad"
+if wine "$exe" --stub "$stub" -o "$work/bad/setup.exe" "$work/bad.json" </dev/null >"$work/bad.log" 2>&1; then
+  fail "packbuild.exe accepted a bad manifest"
+fi
+grep -q 'languages\[1\].strings.group7\[3\]: expected a string' "$work/bad.log" ||
+  fail "error text: $(cat "$work/bad.log")"
+[ -z "$(ls "$work/bad")" ] || fail "a failed build left $(ls "$work/bad")"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "same_bytes: ok"
