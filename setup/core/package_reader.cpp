@@ -39,6 +39,9 @@ int read_block_body(SetupState& state, FileHandle file, const BlockHead& head,
     if (head.size < 5) return kBlockBadStream;
     if (read_exact(file, &unpacked, 4) != kIoOk) return kBlockReadFailed;
   }
+  // Real blocks (layout, pictures, file lists) are far smaller; a larger
+  // claim comes from a damaged or hostile file and is not worth the memory.
+  if (unpacked > kMaxBlockContent) return kBlockNoMemory;
   uint8_t* buffer = (uint8_t*)mem_alloc(unpacked ? unpacked : 1);
   if (!buffer) return kBlockNoMemory;
   if (head.flags & kBlockCompressed) {

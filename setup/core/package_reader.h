@@ -18,6 +18,8 @@ enum {
   kBlockBadStream = 31,
 };
 
+const uint32_t kMaxBlockContent = 64u << 20;
+
 // Scans the first 200,000 bytes of the file for the package magic and sets
 // package_offset just after it.
 bool locate_package(SetupState& state, FileHandle file);
