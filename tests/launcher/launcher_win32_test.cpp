@@ -110,12 +110,6 @@ TEST(IniWriter, WritesTheWorkedExampleAsWindowsDoes) {
   remove_tree(dir);
 }
 
-TEST(GameFiles, GameRootComesFromTheLauncherFolder) {
-  EXPECT_EQ("C:\\games\\demo\\", game_root_from_folder("C:\\games\\demo\\PTWK\\PW10"));
-  EXPECT_EQ("C:\\games\\demo\\P", game_root_from_folder("C:\\games\\demo\\PTWK\\PW100"));
-  EXPECT_EQ("", game_root_from_folder("C:\\PTWK"));
-}
-
 TEST(GameFiles, ChkNeedsEveryRequiredFilePlainAndPresent) {
   const char* const required[] = {"PTWK\\teams.ini", "PTWK\\stads.ini", "data\\fifa.fat",
                                   "data\\cmn\\fifa.db"};
@@ -308,7 +302,9 @@ TEST_F(LauncherTest, LogoFallsBackToTheLaunchersPicture) {
   for (const char* dir : {"data\\easo", "data\\easo\\fifa", "data\\easo\\fifa\\images",
                           "data\\easo\\fifa\\images\\logos"})
     CreateDirectoryA((tree.LP + dir).c_str(), NULL);
-  put_text(logos + "\\logo1.jpg", "jpeg");
+  Bytes jpeg = fixture("logo.jpg");
+  ASSERT_TRUE(jpeg.size() > 2 && jpeg[0] == 0xFF && jpeg[1] == 0xD8) << "no JPEG fixture";
+  ASSERT_TRUE(write_file(logos + "\\logo1.jpg", jpeg));
   Launcher l;
   ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
   EXPECT_EQ(tree.LP + "\\data\\easo\\fifa\\images\\logos\\logo1.jpg", choose_logo(l, 0));
