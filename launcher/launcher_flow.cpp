@@ -40,21 +40,19 @@ LaunchResult launcher_startup(Launcher& l, const std::string& folder) {
   return kLaunchOk;
 }
 
-LaunchResult launcher_save(Launcher& l, std::string* option_text) {
+LaunchResult launcher_save(Launcher& l) {
   if (!chk(l.LP)) return kLaunchMissingFiles;
   modifiers_changed(l.m);
-  std::string text = assemble_option_text(l.m);
-  if (option_text) *option_text = text;
+  l.MString = assemble_option_text(l.m);
   if (l.m.c.check[2] != kTicked) return kLaunchOk;
-  rewrite_user_file(l.LP, l.m.c.tx1 + " " + text);
+  rewrite_user_file(l.LP, l.m.c.tx1 + " " + l.MString);
   return kLaunchOk;
 }
 
 LaunchResult launcher_start(Launcher& l, bool quick, void* owner) {
-  std::string option_text;
-  LaunchResult r = launcher_save(l, &option_text);
+  LaunchResult r = launcher_save(l);
   if (r != kLaunchOk) return r;
-  start_game(owner, l.LP, start_parameters(option_text, l.m.c.tx1, quick));
+  start_game(owner, l.LP, start_parameters(l.MString, l.m.c.tx1, quick));
   return kLaunchOk;
 }
 

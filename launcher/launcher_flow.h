@@ -25,6 +25,7 @@ struct Launcher {
   std::string folder;  // the launcher's own folder, without a trailing "\"
   Catalogues cat;
   MatchState m;
+  std::string MString;  // the option text, rebuilt by every SAVE
   void* instance;  // the single-instance mutex (a HANDLE), held for the run
 
   Launcher();
@@ -37,10 +38,10 @@ struct Launcher {
 // controls and all option slots are restored from the settings store.
 LaunchResult launcher_startup(Launcher& l, const std::string& folder);
 
-// SAVE: chk, recompose the modifier slots, rebuild the option text into
-// *option_text (may be null) and, with "Save USER.INI" ticked, rebuild
-// "user.ini" from TX1 + " " + option text.
-LaunchResult launcher_save(Launcher& l, std::string* option_text);
+// SAVE: chk, recompose the modifier slots, rebuild the option text MString
+// and, with "Save USER.INI" ticked, rebuild "user.ini" from
+// TX1 + " " + MString.
+LaunchResult launcher_save(Launcher& l);
 
 // START: SAVE, then the game with the plain or quick parameter text.
 LaunchResult launcher_start(Launcher& l, bool quick, void* owner);

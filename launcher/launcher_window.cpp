@@ -21,7 +21,7 @@ void end_missing_files() {
 void on_command(Form1* w, int id) {
   switch (id) {
     case kIdSave:
-      if (launcher_save(*w->launcher, NULL) != kLaunchOk) end_missing_files();
+      if (launcher_save(*w->launcher) != kLaunchOk) end_missing_files();
       break;
     case kIdStart:
     case kIdQuickStart:
@@ -29,7 +29,7 @@ void on_command(Form1* w, int id) {
         end_missing_files();
       break;
     case kIdClose:
-      if (launcher_save(*w->launcher, NULL) != kLaunchOk) end_missing_files();
+      if (launcher_save(*w->launcher) != kLaunchOk) end_missing_files();
       SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
       break;
   }

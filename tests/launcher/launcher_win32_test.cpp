@@ -199,8 +199,7 @@ TEST_F(LauncherTest, SaveRebuildsUserIniFromNothing) {
   ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
   l.m.c.tx1 = "OPTIONS/CAMERA=3 EXTRA=5 bare";
   set_combo(l.m, 2, 2);  // away: "Zeta FC"
-  std::string option_text;
-  ASSERT_EQ(kLaunchOk, launcher_save(l, &option_text));
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
 
   std::string ini = tree.user_ini();
   EXPECT_EQ("<absent>", profile_value(ini, "", "OLD"));
@@ -220,13 +219,13 @@ TEST_F(LauncherTest, SaveRebuildsUserIniFromNothing) {
   // Modifier edits count at the next SAVE without touching "Enable MODIFIER".
   set_check(l.m, 70, kTicked);
   l.m.c.zmo = "0.9";
-  ASSERT_EQ(kLaunchOk, launcher_save(l, NULL));
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
   EXPECT_EQ("0.9", profile_value(ini, "", "CAMERA_ZOOM_MODIFIER"));
 
   // A required file gone since start-up stops SAVE before the user file.
   DeleteFileA((tree.LP + "data\\fifa.fat").c_str());
   l.m.c.tx1 = "CHANGED=1";
-  EXPECT_EQ(kLaunchMissingFiles, launcher_save(l, NULL));
+  EXPECT_EQ(kLaunchMissingFiles, launcher_save(l));
   EXPECT_EQ("<absent>", profile_value(ini, "", "CHANGED"));
 }
 
@@ -237,16 +236,15 @@ TEST_F(LauncherTest, ClearedSaveSwitchLeavesUserIniAloneAndDropsItOnClose) {
   Launcher l;
   ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
   ASSERT_EQ(kCleared, l.m.c.check[2]);
-  std::string option_text;
-  ASSERT_EQ(kLaunchOk, launcher_save(l, &option_text));
-  EXPECT_NE(std::string::npos, option_text.find(" AUDIO=1 "));
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+  EXPECT_NE(std::string::npos, l.MString.find(" AUDIO=1 "));
   EXPECT_EQ(before, text_of(read_file(tree.user_ini())));
   launcher_close(l);
   EXPECT_FALSE(file_exists(tree.user_ini()));
 
   // Ticked again: closing keeps the file that SAVE wrote.
   set_check(l.m, 2, kTicked);
-  ASSERT_EQ(kLaunchOk, launcher_save(l, NULL));
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
   launcher_close(l);
   EXPECT_TRUE(file_exists(tree.user_ini()));
 }
@@ -273,7 +271,8 @@ TEST_F(LauncherTest, SettingsSurviveARunAndBadValuesAreIgnored) {
     set_check(l.m, 29, kTicked);
     set_combo(l.m, 5, 1);
     set_resolution(l.m, "1440x900x32");
-    ASSERT_EQ(kLaunchOk, launcher_save(l, &text_before));
+    ASSERT_EQ(kLaunchOk, launcher_save(l));
+    text_before = l.MString;
     launcher_close(l);
   }
   EXPECT_EQ("-1", get_setting("cb1"));
@@ -287,8 +286,8 @@ TEST_F(LauncherTest, SettingsSurviveARunAndBadValuesAreIgnored) {
 
   Launcher l;
   ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
-  std::string text_after;
-  ASSERT_EQ(kLaunchOk, launcher_save(l, &text_after));
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+  const std::string& text_after = l.MString;
   // Everything comes back except "Penalty MODE".
   std::string expected = text_before;
   size_t at = expected.find("DEBUG_SHOOTOUT=1");
@@ -353,12 +352,10 @@ TEST_F(LauncherTest, StartPassesTheExactParameterTextToTheGame) {
   l.m.c.tx1 = "WINDOWED=1  OPTIONS/CAMERA=3";
 
   for (bool quick : {false, true}) {
-    std::string option_text;
-    ASSERT_EQ(kLaunchOk, launcher_save(l, &option_text));
     ASSERT_EQ(kLaunchOk, launcher_start(l, quick, NULL));
     std::vector<std::string> got = take_standin_record(tree.LP);
     ASSERT_EQ(3u, got.size()) << "quick " << quick;
-    std::string expected = (quick ? " SKIP_FE=1 " : " ") + option_text + " " + l.m.c.tx1;
+    std::string expected = (quick ? " SKIP_FE=1 " : " ") + l.MString + " " + l.m.c.tx1;
     // The parameter text follows the program name and one separating space.
     EXPECT_EQ(" " + expected, got[2]) << "quick " << quick;
     std::string cwd = got[1];
