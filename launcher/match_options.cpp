@@ -102,15 +102,7 @@ const ListLine kListLines[kComboCount] = {
 
 const int kShaderCombo = 16, kDepthOfFieldCheck = 16, kModifierCheck = 70;
 
-std::string decimal(int v) {
-  char buf[16];
-  int i = sizeof buf;
-  buf[--i] = 0;
-  unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
-  do buf[--i] = (char)('0' + u % 10); while ((u /= 10) != 0);
-  if (v < 0) buf[--i] = '-';
-  return buf + i;
-}
+std::string decimal(int v) { return std::to_string(v); }
 
 int fixed_length(const char* const* entries) {
   int n = 0;

@@ -38,15 +38,7 @@ const ListDefault kRestoredLists[] = {
 const char kResolutionDefault[] = "1024x768x32";
 const char kModifierDefault[] = "0.5";
 
-std::string decimal(int v) {
-  char buf[16];
-  int i = sizeof buf;
-  buf[--i] = 0;
-  unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
-  do buf[--i] = (char)('0' + u % 10); while ((u /= 10) != 0);
-  if (v < 0) buf[--i] = '-';
-  return buf + i;
-}
+std::string decimal(int v) { return std::to_string(v); }
 
 const std::string* find_value(const SettingsValues& stored, const std::string& key) {
   for (const auto& kv : stored)

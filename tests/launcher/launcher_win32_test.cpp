@@ -60,8 +60,8 @@ std::string get_setting(const char* key) {
   return std::string(buf);
 }
 
-// A game tree as Part of the install layout: LP, "PTWK\PW10\" for the
-// launcher, the required files, two catalogues and the three INI files.
+// A game tree in the install layout: LP, "PTWK\PW10\" for the
+// launcher, the four required files with two small catalogues.
 struct GameTree {
   std::string root, LP, folder;
   GameTree() {
