@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the programs under
-# Wine once: dist/packsetup.exe and dist/pitchwright.exe. Also builds the
-# package builder (dist/packbuild, dist/packbuild.exe) and the sample
-# installer build/sample/setup.exe.
+# Installs what is missing, builds everything, prepares the sample game tree
+# build/sample-game (launcher in PTWK\PW10\, the game stand-in as
+# fifa10demo.exe), builds the package builder (dist/packbuild,
+# dist/packbuild.exe) and the sample installer build/sample/setup.exe, and
+# runs the programs under Wine once.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 mkdir -p "$root/build"
@@ -11,6 +12,9 @@ mkdir -p "$root/build"
 build_windows
 build_native
 echo "build: native core built (build/native)"
+standin="$root/build/win/tests/launcher/game_standin.exe"
+"$root/tests/fixtures/make_sample_game.sh" "$root/build/sample-game" \
+  "$root/dist/pitchwright.exe" "$standin"
 build_packbuild
 build_sample
 
@@ -19,4 +23,5 @@ session="$root/build/win/wine-smoke"
 trap '"$root/tests/harness/wine-session.sh" stop "$session"' EXIT
 "$root/tests/harness/wine-session.sh" start "$session" >/dev/null
 "$root/tests/harness/wine-session.sh" run "$session" \
-  "$root/tests/e2e/programs_smoke.sh" "$root/dist/packsetup.exe" "$root/dist/pitchwright.exe"
+  "$root/tests/e2e/programs_smoke.sh" "$root/dist/packsetup.exe" "$root/dist/pitchwright.exe" \
+  "$standin"

@@ -26,6 +26,50 @@ struct SetupCallbacks {
 };
 
 struct SetupState {
+  // Package blocks, owned from loading until exit. Sizes are content sizes;
+  // nothing reads beyond them.
+  uint8_t* layout;
+  uint32_t layout_size;
+  const uint8_t* page_records[13];  // into layout; null: the page has no layout
+  uint8_t* page_pictures;
+  uint32_t page_pictures_size;
+  uint8_t* background_picture;
+  uint32_t background_picture_size;
+  uint8_t* background_title;
+  uint32_t background_title_size;
+  uint8_t* title_style;
+  uint32_t title_style_size;
+  uint8_t* file_prefix;
+  uint32_t file_prefix_size;
+
+  // Per-language blocks, indexed by language.
+  uint8_t* languages[kMaxLanguages];
+  uint32_t language_sizes[kMaxLanguages];
+  int language_count;
+  uint8_t* file_lists[kMaxLanguages];
+  uint32_t file_list_sizes[kMaxLanguages];
+  uint8_t* ini_entries[kMaxLanguages];
+  uint32_t ini_entries_size[kMaxLanguages];
+  uint8_t* registry_entries[kMaxLanguages];
+  uint32_t registry_entries_size[kMaxLanguages];
+  uint8_t* file_edits[kMaxLanguages];
+  uint32_t file_edits_size[kMaxLanguages];
+  uint8_t* uninstall_keys[kMaxLanguages];
+  uint32_t uninstall_keys_size[kMaxLanguages];
+  char* language_dirs[kMaxLanguages];  // kMaxPath each: folder per version
+
+  // The current language.
+  int current_language;  // -1 before the first selection
+  const uint8_t* current_language_record;
+  uint32_t current_language_size;
+  const uint8_t* current_file_list;  // first file record, or null
+  uint32_t current_file_count;
+
+  bool uninstall_mode;
+  uint16_t forced_page;  // 0xFFFF = none
+
+  uint8_t* locator_buffer;  // the first 200,000 bytes, kept for the run
+
   // Paths.
   char source_path[kMaxPath];   // file the package is read from
   char package_path[kMaxPath];  // copy of source_path; base of disk file names
@@ -46,9 +90,24 @@ struct SetupState {
   uint32_t disk_remaining;  // data bytes left after the current position
   int32_t read_countdown;   // bytes to read before messages are pumped
 
+  // The machine.
+  int screen_width, screen_height;
+  uint32_t windows_version_bit;
+  bool is_nt, is_nt4, is_vista_or_later;
+  void* rich_edit_module;
+  bool rich_edit_2;
+  void* theme_module;                     // uxtheme.dll when present
+  void* set_theme_app_properties;         // its SetThemeAppProperties
+  uint32_t instance_identity;  // rolling checksum of the program's own path
+
   // Command-line switches.
-  bool copy_mode;  // /DEL: running as a copy; missing disks are asked for
-  bool option_r;   // /R: accept size and checksum mismatches
+  bool skip_if_installed;    // /A
+  int resume_language;       // /B<n>: after-restart copy, version n - 1
+  bool copy_mode;            // /DEL: running as a copy; missing disks are asked for
+  bool option_f;             // /F
+  bool no_relaunch;          // /H
+  bool run_programs_at_end;  // cleared by /N
+  bool option_r;             // /R: accept size and checksum mismatches
 
   // Run results.
   int error_code;  // index into message group 7; 0 = success
@@ -58,6 +117,9 @@ struct SetupState {
 
   // Wizard state.
   int page_result;  // 0 while a page runs; 1 Next, 1045 Back, 2 end
+
+  void* main_window;
+  void* wizard_frame;
 
   SetupCallbacks callbacks;
 };

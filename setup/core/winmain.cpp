@@ -1,13 +1,37 @@
-// Process entry of the installer.
+// Process entry of the installer. The program starts here directly, without
+// the C runtime's start-up code: it needs none of it (no constructors, no
+// arguments vector, no threads), and the stub must stay small.
 #include <windows.h>
 
+#include "memory.h"
 #include "setup_state.h"
+#include "startup.h"
 
-static SetupState g_setup;
+// The command line after the program's own (possibly quoted) name.
+static const char* arguments(const char* p) {
+  if (*p == '"') {
+    for (++p; *p && *p != '"'; ++p) {}
+    if (*p) ++p;
+  } else {
+    while (*p > ' ') ++p;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  init_setup_state(g_setup);
-  GetModuleFileNameA(NULL, g_setup.source_path, sizeof g_setup.source_path);
-  // No package reader yet: a file without a readable package ends with -1.
-  return -1;
+extern "C" void WinMainCRTStartup() {
+  STARTUPINFOA startup;
+  startup.cb = sizeof startup;
+  GetStartupInfoA(&startup);
+  int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+
+  // The installer's one process-wide record, on the heap: a large zeroed
+  // object in the image would only make the file bigger.
+  SetupState* state = (SetupState*)mem_alloc(sizeof(SetupState));
+  int code = -1;
+  if (state) {
+    init_setup_state(*state);
+    code = run_setup(*state, arguments(GetCommandLineA()), show);
+  }
+  ExitProcess((UINT)code);
 }

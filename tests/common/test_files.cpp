@@ -92,9 +92,11 @@ bool file_exists(const std::string& path) {
   return f != NULL;
 }
 
-std::string fixture_dir() {
-  const char* dir = getenv("FIXTURE_DIR");
-  std::string path = dir ? dir : "";
+std::string fixture_dir() { return env_path("FIXTURE_DIR"); }
+
+std::string env_path(const char* name) {
+  const char* value = getenv(name);
+  std::string path = value ? value : "";
 #ifdef _WIN32
   // A Unix path handed in from the test runner: Wine maps "/" to Z:.
   if (!path.empty() && path[0] == '/') {

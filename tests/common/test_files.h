@@ -20,6 +20,8 @@ bool file_exists(const std::string& path);
 // The folder of fixtures made at build time by other tools (Python's zlib
 // and bz2, the bzip2 program), from the environment variable FIXTURE_DIR.
 std::string fixture_dir();
+// A path handed in through the environment (Unix paths become Z:\... under Wine).
+std::string env_path(const char* name);
 Bytes fixture(const std::string& name);
 
 Bytes text_bytes(const std::string& s);

@@ -47,3 +47,45 @@ finish() {
   fi
   echo "$e2e_name: ok"
 }
+
+# Ids of the visible windows whose title is exactly $1.
+windows_named() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null
+}
+
+# Waits (bounded) until n windows have title $1; prints their ids.
+wait_windows() {  # title n
+  local ids
+  for _ in $(seq 150); do
+    ids=$(windows_named "$1")
+    [ "$(printf '%s\n' "$ids" | grep -c .)" -ge "$2" ] && { echo "$ids"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits (bounded) for a background process; returns its exit code, or 124
+# when it is still running.
+wait_exit() {  # pid
+  for _ in $(seq 150); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return; }
+    sleep 0.2
+  done
+  return 124
+}
+
+# Presses the OK button of a message box (no window manager: a click works
+# where keys need focus).
+click_ok() {  # window id
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+}
+
+# A sample game tree in a fresh folder of its own; prints the folder.
+make_sample_game() {  # launcher_exe standin_exe
+  local dir
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/pwgame.XXXXXX")
+  "$(dirname "${BASH_SOURCE[0]}")/../fixtures/make_sample_game.sh" "$dir/game" "$1" "$2" >/dev/null
+  echo "$dir/game"
+}

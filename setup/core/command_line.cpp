@@ -1,0 +1,87 @@
+// Command line of the installer:
+//   /A        end at once when the layout's installed key exists
+//   /B[n[n]]  after-restart copy; version n - 1 (no digit: no effect)
+//   /DEL      running as a copy: delete own file at the next start; may
+//             ask for further disks
+//   /F        also register files that were left as they were
+//   /H        never relaunch from a copy
+//   /N        do not run the programs due at the end
+//   /R        accept checksum mismatches (only as a token of its own)
+//   /S path   read the package from this file (may be in double quotes)
+//   /V        accepted, no effect
+// Switches begin with "/" or "-"; letters are not case-sensitive.
+#include <string.h>
+
+#include "startup.h"
+
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+static char upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 32) : c; }
+
+static const char* skip_blanks(const char* p) {
+  while (is_blank(*p)) ++p;
+  return p;
+}
+
+// Reads the /S path: quoted to the closing quote, else to the next blank.
+static const char* read_source_path(SetupState& state, const char* p) {
+  p = skip_blanks(p);
+  char end = ' ';
+  if (*p == '"') {
+    end = '"';
+    ++p;
+  }
+  size_t n = 0;
+  while (*p && *p != end && !(end == ' ' && is_blank(*p))) {
+    if (n < kMaxPath - 1) state.source_path[n++] = *p;
+    ++p;
+  }
+  state.source_path[n] = 0;
+  if (end == '"' && *p == '"') ++p;
+  return p;
+}
+
+void parse_command_line(SetupState& state, const char* text) {
+  const char* p = skip_blanks(text);
+  while (*p == '/' || *p == '-') {
+    ++p;
+    char letter = upper(*p);
+    if (*p) ++p;
+    switch (letter) {
+      case 'A': state.skip_if_installed = true; break;
+      case 'B': {
+        int n = 0;
+        for (int i = 0; i < 2 && *p >= '0' && *p <= '9'; ++i, ++p) n = n * 10 + (*p - '0');
+        state.resume_language = n;
+        break;
+      }
+      case 'D':
+        if (upper(p[0]) == 'E' && upper(p[1]) == 'L') state.copy_mode = true;
+        break;
+      case 'F': state.option_f = true; break;
+      case 'H': state.no_relaunch = true; break;
+      case 'N': state.run_programs_at_end = false; break;
+      case 'R':
+        if (*p == 0 || is_blank(*p)) state.option_r = true;
+        break;
+      case 'S': p = read_source_path(state, p); break;
+      default: break;  // /V and unknown letters
+    }
+    while (*p && !is_blank(*p) && *p != '/' && *p != '-') ++p;
+    p = skip_blanks(p);
+  }
+}
+
+uint32_t windows_version_bit(uint32_t platform, uint32_t major, uint32_t minor) {
+  const uint32_t kWin9x = 1, kWinNT = 2;
+  if (platform == kWin9x) {
+    if (major < 4 || (major == 4 && minor == 0)) return 0x2000;  // 95
+    if (major == 4 && minor < 90) return 0x4000;                 // 98
+    return 0x8000;                                               // Me and later 9x
+  }
+  if (platform == kWinNT) {
+    if (major <= 4) return 0x10000;
+    if (major == 5) return minor == 0 ? 0x20000 : 0x40000;  // 2000; XP, 2003
+    return 0x80000;                                         // Vista and later
+  }
+  return 0x2000;  // unknown
+}

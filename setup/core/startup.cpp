@@ -1,0 +1,164 @@
+// The process entry and its run modes:
+//   installer        wizard, installation, closing steps
+//   uninstall mode   the package holds an uninstall mode block
+//   relaunch copy    /S and /DEL: started by the installer from removable media
+//   after restart    /B<n> /DEL: no windows; programs due after the restart
+//   existence check  /A: ends at once when the layout's installed key exists
+#include "startup.h"
+
+#include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+#include <ole2.h>
+#include <string.h>
+
+#include "background_window.h"
+#include "exit_restart.h"
+#include "file_install.h"
+#include "package_format.h"
+#include "package_reader.h"
+#include "page_engine.h"
+#include "streams.h"
+#include "string_table.h"
+
+static void detect_windows_version(SetupState& state) {
+  OSVERSIONINFOEXA info = {};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (!GetVersionExA((OSVERSIONINFOA*)&info)) {
+    state.windows_version_bit = windows_version_bit(0, 0, 0);
+    return;
+  }
+  state.windows_version_bit =
+      windows_version_bit(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
+  state.is_nt = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  state.is_nt4 = state.is_nt && info.dwMajorVersion == 4;
+  state.is_vista_or_later = state.is_nt && info.dwMajorVersion >= 6;
+}
+
+// Another process of the same file answers the query with our identity:
+// bring it to the front instead of starting again.
+static bool activate_running_instance(SetupState& state) {
+  HWND other = FindWindowA("SetupRunClass", NULL);
+  if (!other) return false;
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(other, kInstanceQuery, 1, 2, SMTO_ABORTIFHUNG, 10000, &answer) ||
+      (uint32_t)answer != state.instance_identity)
+    return false;
+  if (IsIconic(other)) ShowWindow(other, SW_RESTORE);
+  SetForegroundWindow(other);
+  HWND popup = GetLastActivePopup(other);
+  if (popup && popup != other) SetForegroundWindow(popup);
+  return true;
+}
+
+bool init_process(SetupState& state) {
+  GetModuleFileNameA(NULL, state.source_path, kMaxPath);
+  state.instance_identity = rolling_checksum(0, state.source_path, lstrlenA(state.source_path));
+  if (activate_running_instance(state)) {
+    state.source_path[0] = 0;
+    return false;
+  }
+  state.current_language = -1;
+  detect_windows_version(state);
+
+  OleInitialize(NULL);
+  HMODULE theme = LoadLibraryA("uxtheme.dll");
+  state.theme_module = theme;
+  if (theme) state.set_theme_app_properties = (void*)GetProcAddress(theme, "SetThemeAppProperties");
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  HMODULE rich = LoadLibraryA("RICHED20.DLL");
+  state.rich_edit_2 = rich != NULL;
+  if (!rich) rich = LoadLibraryA("RICHED32.DLL");
+  state.rich_edit_module = rich;
+  return true;
+}
+
+bool installed_key_exists(const SetupState& state) {
+  if (!state.layout) return false;
+  uint32_t root = get_u32(state.layout + kLayoutInstalledRoot);
+  uint32_t offset = get_u32(state.layout + kLayoutInstalledKey);
+  if (!root) return false;
+  const char* key = "";
+  if (offset && offset < state.layout_size &&
+      memchr(state.layout + offset, 0, state.layout_size - offset))
+    key = (const char*)state.layout + offset;
+  HKEY h;
+  if (RegOpenKeyExA((HKEY)(uintptr_t)root, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+// From removable media the installer runs from a copy, so that the disk can
+// be changed.
+static bool runs_from_removable_media() {
+  char root[kMaxPath];
+  GetModuleFileNameA(NULL, root, kMaxPath);
+  if (root[0] == 0 || root[1] != ':') return false;
+  root[2] = '\\';
+  root[3] = 0;
+  UINT type = GetDriveTypeA(root);
+  return type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
+}
+
+static int exit_code(const SetupState& state, int code) {
+  return state.restart_requested ? kExitRestart : code;
+}
+
+static int finish_run(SetupState& state, bool loaded, int code) {
+  if (loaded) free_package(state);
+  release_all(state);
+  return exit_code(state, code);
+}
+
+// The after-restart copy: no windows, only the programs due after the
+// restart (they come with the event programs).
+static int run_after_restart(SetupState& state) {
+  select_language(state, state.resume_language - 1);
+  return finish_run(state, true, state.error_code);
+}
+
+int run_setup(SetupState& state, const char* command_line, int show_command) {
+  if (!init_process(state)) return 0;
+  state.screen_width = GetSystemMetrics(SM_CXSCREEN);
+  state.screen_height = GetSystemMetrics(SM_CYSCREEN);
+  char own_path[kMaxPath];
+  copy_path(own_path, state.source_path);
+  parse_command_line(state, command_line);
+  if (state.copy_mode) replace_at_reboot(state, nullptr, own_path);
+
+  bool loaded = false;
+  if (state.resume_language != 0 || state.skip_if_installed) {
+    if (!load_package(state)) return finish_run(state, false, kExitLoadFailed);
+    loaded = true;
+    if (state.resume_language != 0) return run_after_restart(state);
+  }
+  if (!register_main_class(state)) return finish_run(state, loaded, kExitLoadFailed);
+  if (state.skip_if_installed && installed_key_exists(state)) return finish_run(state, loaded, 0);
+  if (!state.copy_mode && !state.no_relaunch && runs_from_removable_media() &&
+      start_relaunch_copy(state, show_command))
+    return finish_run(state, loaded, 0);
+  if (!loaded) {
+    if (!load_package(state)) return finish_run(state, false, kExitLoadFailed);
+    loaded = true;
+  }
+  if (state.layout && !(get_u32(state.layout + kLayoutButtonBarFlags) & kThemeControls) &&
+      state.set_theme_app_properties) {
+    typedef HRESULT(WINAPI * SetThemeAppPropertiesFn)(DWORD);
+    ((SetThemeAppPropertiesFn)state.set_theme_app_properties)(1);  // window frames only
+  }
+  if (!create_main_window(state)) return finish_run(state, loaded, kExitLoadFailed);
+
+  run_wizard(state);
+
+  ShowWindow((HWND)state.main_window, SW_HIDE);
+  DestroyWindow((HWND)state.main_window);
+  if (state.restart_requested != 16) {
+    MSG msg;
+    while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
+  }
+  state.main_window = nullptr;
+  state.wizard_frame = nullptr;
+  return finish_run(state, loaded, state.error_code);
+}

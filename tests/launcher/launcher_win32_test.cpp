@@ -1,0 +1,365 @@
+// The launcher against the real Windows functions under Wine: a real game
+// tree in a temporary folder, the real registry of the test prefix, real
+// profile files and a real game process (the stand-in).
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include "game_interface.h"
+#include "ini_writer.h"
+#include "launcher_flow.h"
+#include "settings_store.h"
+#include "test_files.h"
+
+namespace {
+
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+void put_text(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(write_file(path, text_bytes(text))) << path;
+}
+
+std::string profile_value(const std::string& file, const char* section, const char* key) {
+  char buf[512];
+  GetPrivateProfileStringA(section, key, "<absent>", buf, sizeof buf, file.c_str());
+  return buf;
+}
+
+// A Unix path from the test runner as Wine sees it.
+std::string windows_path(const char* unix_path) {
+  std::string path = unix_path ? unix_path : "";
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path.empty() || path[0] != '\\' ? path : "Z:" + path;
+}
+
+void clear_settings() {
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PTWK\\PTW");
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PTWK\\TT");
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PTWK");
+}
+
+void set_setting(const char* key, const char* value) {
+  HKEY k;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\PTWK\\PTW", 0, NULL, 0,
+                                           KEY_WRITE, NULL, &k, NULL));
+  RegSetValueExA(k, key, 0, REG_SZ, (const BYTE*)value, lstrlenA(value) + 1);
+  RegCloseKey(k);
+}
+
+std::string get_setting(const char* key) {
+  char buf[1024];
+  DWORD size = sizeof buf, type = 0;
+  HKEY k;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\PTWK\\PTW", 0, KEY_READ, &k) != ERROR_SUCCESS)
+    return "<no key>";
+  LONG rc = RegQueryValueExA(k, key, NULL, &type, (BYTE*)buf, &size);
+  RegCloseKey(k);
+  if (rc != ERROR_SUCCESS || type != REG_SZ) return "<absent>";
+  return std::string(buf);
+}
+
+// A game tree in the install layout: LP, "PTWK\PW10\" for the
+// launcher, the four required files with two small catalogues.
+struct GameTree {
+  std::string root, LP, folder;
+  GameTree() {
+    root = make_temp_dir();
+    LP = root + "\\";
+    folder = LP + "PTWK\\PW10";
+    for (const char* dir : {"PTWK", "PTWK\\PW10", "data", "data\\cmn"})
+      CreateDirectoryA((LP + dir).c_str(), NULL);
+    put_text(LP + "PTWK\\teams.ini", "Zeta FC,77\r\nArsenal,1\r\nReal,243\r\n");
+    put_text(LP + "PTWK\\stads.ini", "Wembley,5\r\nAnfield,3\r\n");
+    put_text(LP + "data\\fifa.fat", "fat");
+    put_text(LP + "data\\cmn\\fifa.db", "db");
+  }
+  ~GameTree() { remove_tree(root); }
+  std::string user_ini() const { return LP + "user.ini"; }
+};
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clear_settings(); }
+  void TearDown() override { clear_settings(); }
+  GameTree tree;
+};
+
+}  // namespace
+
+TEST(IniWriter, WritesTheWorkedExampleAsWindowsDoes) {
+  std::string dir = make_temp_dir();
+  std::string a = dir + "\\a.ini", b = dir + "\\b.ini";
+  write_ini_text("AUDIO=1 OPTIONS/CAMERA=7 GUI/SKIP_TITLE=0", {a, b});
+  const char expected[] = "AUDIO=1\r\n[OPTIONS]\r\nCAMERA=7\r\n[GUI]\r\nSKIP_TITLE=0\r\n";
+  EXPECT_EQ(expected, text_of(read_file(a)));
+  EXPECT_EQ(expected, text_of(read_file(b)));
+
+  // A later token changes its key in place; case of names is ignored.
+  write_ini_text("options/camera=8", {a});
+  EXPECT_EQ("AUDIO=1\r\n[OPTIONS]\r\nCAMERA=8\r\n[GUI]\r\nSKIP_TITLE=0\r\n", text_of(read_file(a)));
+
+  // Tokens without a value touch nothing, a value is cut at a second "=",
+  // and a write into a missing folder is skipped without stopping the rest.
+  write_ini_text("AUDIO A/B/C=1 X=b=c /TOP=1", {dir + "\\missing\\c.ini", a});
+  EXPECT_EQ("1", profile_value(a, "", "AUDIO"));
+  EXPECT_EQ("<absent>", profile_value(a, "A", "B"));
+  EXPECT_EQ("b", profile_value(a, "", "X"));
+  EXPECT_EQ("1", profile_value(a, "", "TOP"));
+  remove_tree(dir);
+}
+
+TEST(GameFiles, ChkNeedsEveryRequiredFilePlainAndPresent) {
+  const char* const required[] = {"PTWK\\teams.ini", "PTWK\\stads.ini", "data\\fifa.fat",
+                                  "data\\cmn\\fifa.db"};
+  enum Fault { kDeleted, kHidden, kSystem, kFolder };
+  for (const char* name : required) {
+    for (Fault fault : {kDeleted, kHidden, kSystem, kFolder}) {
+      GameTree t;
+      ASSERT_TRUE(chk(t.LP));
+      std::string path = t.LP + name;
+      switch (fault) {
+        case kDeleted: DeleteFileA(path.c_str()); break;
+        case kHidden: SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN); break;
+        case kSystem: SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_SYSTEM); break;
+        case kFolder:
+          DeleteFileA(path.c_str());
+          CreateDirectoryA(path.c_str(), NULL);
+          break;
+      }
+      EXPECT_FALSE(chk(t.LP)) << name << " fault " << fault;
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+  GameTree t;
+  SetFileAttributesA((t.LP + "data\\fifa.fat").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(chk(t.LP));  // only hidden and system hide a file
+  SetFileAttributesA((t.LP + "data\\fifa.fat").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(LauncherTest, StartupRefusesAWrongPlaceOrMissingFiles) {
+  std::string five = tree.LP + "PTWK\\PW100";
+  CreateDirectoryA(five.c_str(), NULL);
+  for (const std::string& folder : {five, tree.LP + "PTWK"}) {
+    Launcher l;
+    EXPECT_EQ(kLaunchMissingFiles, launcher_startup(l, folder)) << folder;
+  }
+  put_text(tree.LP + "locale.ini", "x=1\r\n");
+  DeleteFileA((tree.LP + "data\\cmn\\fifa.db").c_str());
+  Launcher l;
+  EXPECT_EQ(kLaunchMissingFiles, launcher_startup(l, tree.folder));
+  // Ended before any other step: nothing moved aside, nothing stored.
+  EXPECT_TRUE(file_exists(tree.LP + "locale.ini"));
+  EXPECT_EQ("<no key>", get_setting("c2"));
+}
+
+TEST_F(LauncherTest, SecondInstanceIsRefused) {
+  {
+    Launcher first;
+    ASSERT_EQ(kLaunchOk, launcher_startup(first, tree.folder));
+    Launcher second;
+    EXPECT_EQ(kLaunchAlreadyRunning, launcher_startup(second, tree.folder));
+  }
+  Launcher again;  // the first one has ended
+  EXPECT_EQ(kLaunchOk, launcher_startup(again, tree.folder));
+}
+
+TEST_F(LauncherTest, StartupBacksUpThreeGameFilesOnce) {
+  put_text(tree.LP + "sku.ini", "sku=1\r\n");
+  put_text(tree.LP + "situation.ini", "sit=1\r\n");
+  put_text(tree.LP + "common.ini", "common=1\r\n");
+  {
+    Launcher l;
+    ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  }
+  EXPECT_FALSE(file_exists(tree.LP + "bak_locale.ini"));
+  EXPECT_FALSE(file_exists(tree.LP + "sku.ini"));
+  EXPECT_FALSE(file_exists(tree.LP + "situation.ini"));
+  EXPECT_EQ("sku=1\r\n", text_of(read_file(tree.LP + "bak_sku.ini")));
+  EXPECT_EQ("sit=1\r\n", text_of(read_file(tree.LP + "bak_situation.ini")));
+  EXPECT_EQ("common=1\r\n", text_of(read_file(tree.LP + "common.ini")));
+  EXPECT_FALSE(file_exists(tree.LP + "bak_common.ini"));
+
+  // A second start finds nothing to move and keeps the backups. A copy that
+  // cannot be made (its place is a folder) leaves the game's file in place.
+  CreateDirectoryA((tree.LP + "bak_locale.ini").c_str(), NULL);
+  put_text(tree.LP + "locale.ini", "loc=1\r\n");
+  {
+    Launcher l;
+    ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  }
+  EXPECT_EQ("sku=1\r\n", text_of(read_file(tree.LP + "bak_sku.ini")));
+  EXPECT_EQ("loc=1\r\n", text_of(read_file(tree.LP + "locale.ini")));
+}
+
+TEST_F(LauncherTest, SaveRebuildsUserIniFromNothing) {
+  put_text(tree.user_ini(), "OLD=1\r\n[OPTIONS]\r\nOLDKEY=2\r\n");
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  l.m.c.tx1 = "OPTIONS/CAMERA=3 EXTRA=5 bare";
+  set_combo(l.m, 2, 2);  // away: "Zeta FC"
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+
+  std::string ini = tree.user_ini();
+  EXPECT_EQ("<absent>", profile_value(ini, "", "OLD"));
+  EXPECT_EQ("<absent>", profile_value(ini, "OPTIONS", "OLDKEY"));
+  EXPECT_EQ("<absent>", profile_value(ini, "", "bare"));
+  EXPECT_EQ("5", profile_value(ini, "", "EXTRA"));
+  EXPECT_EQ("8", profile_value(ini, "OPTIONS", "CAMERA"));  // the slot line wins over TX1
+  EXPECT_EQ("1", profile_value(ini, "", "HOME_TEAM"));
+  EXPECT_EQ("77", profile_value(ini, "", "AWAY_TEAM"));
+  EXPECT_EQ("240", profile_value(ini, "", "HALF_SECONDS"));
+  EXPECT_EQ("0.15", profile_value(ini, "", "CAMERA_BIG_ZOOM_MODIFIER"));
+  EXPECT_EQ("0", profile_value(ini, "GUI", "SKIP_TITLE"));
+  EXPECT_EQ("-h", profile_value(ini, "", "SIDE_SELECT"));
+  std::string text = text_of(read_file(ini));
+  EXPECT_EQ(0u, text.find("EXTRA=5\r\nAUDIO=1\r\nVIDEO=1\r\n")) << text;
+
+  // Modifier edits count at the next SAVE without touching "Enable MODIFIER".
+  set_check(l.m, 70, kTicked);
+  l.m.c.zmo = "0.9";
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+  EXPECT_EQ("0.9", profile_value(ini, "", "CAMERA_ZOOM_MODIFIER"));
+
+  // A required file gone since start-up stops SAVE before the user file.
+  DeleteFileA((tree.LP + "data\\fifa.fat").c_str());
+  l.m.c.tx1 = "CHANGED=1";
+  EXPECT_EQ(kLaunchMissingFiles, launcher_save(l));
+  EXPECT_EQ("<absent>", profile_value(ini, "", "CHANGED"));
+}
+
+TEST_F(LauncherTest, ClearedSaveSwitchLeavesUserIniAloneAndDropsItOnClose) {
+  const char before[] = "KEEP=1\r\n";
+  put_text(tree.user_ini(), before);
+  set_setting("c2", "0");
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  ASSERT_EQ(kCleared, l.m.c.check[2]);
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+  EXPECT_NE(std::string::npos, l.MString.find(" AUDIO=1 "));
+  EXPECT_EQ(before, text_of(read_file(tree.user_ini())));
+  launcher_close(l);
+  EXPECT_FALSE(file_exists(tree.user_ini()));
+
+  // Ticked again: closing keeps the file that SAVE wrote.
+  set_check(l.m, 2, kTicked);
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+  launcher_close(l);
+  EXPECT_TRUE(file_exists(tree.user_ini()));
+}
+
+TEST_F(LauncherTest, SettingsSurviveARunAndBadValuesAreIgnored) {
+  set_setting("cb1", "7");    // three teams only
+  set_setting("c3", "5");     // no check box state
+  set_setting("c5", "abc");
+  set_setting("cb9", "9");    // "On The Pitch"
+  set_setting("c29", "1");    // "Penalty MODE" is never restored
+  set_setting("c71", "-0.3");
+  set_setting("YC", "WINDOWED=1");
+  std::string text_before;
+  {
+    Launcher l;
+    ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+    EXPECT_EQ(-1, l.m.c.combo[1]);
+    EXPECT_EQ("", l.m.OptSlot[51]);
+    EXPECT_EQ("AUDIO=0", l.m.OptSlot[3]);
+    EXPECT_EQ("WINDOWED=0", l.m.OptSlot[5]);
+    EXPECT_EQ("OPTIONS/CAMERA=15", l.m.OptSlot[59]);
+    EXPECT_EQ("DEBUG_SHOOTOUT=0", l.m.OptSlot[29]);
+    EXPECT_EQ("WINDOWED=1", l.m.c.tx1);
+    set_check(l.m, 29, kTicked);
+    set_combo(l.m, 5, 1);
+    set_resolution(l.m, "1440x900x32");
+    ASSERT_EQ(kLaunchOk, launcher_save(l));
+    text_before = l.MString;
+    launcher_close(l);
+  }
+  EXPECT_EQ("-1", get_setting("cb1"));
+  EXPECT_EQ("0", get_setting("c3"));
+  EXPECT_EQ("1", get_setting("c29"));
+  EXPECT_EQ("2", get_setting("c18"));
+  EXPECT_EQ("1440x900x32", get_setting("cb7"));
+  EXPECT_EQ("-0.3", get_setting("c71"));
+  EXPECT_EQ("-1", get_setting("cb18"));
+  EXPECT_EQ("0", get_setting("c20"));
+
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+  const std::string& text_after = l.MString;
+  // Everything comes back except "Penalty MODE".
+  std::string expected = text_before;
+  size_t at = expected.find("DEBUG_SHOOTOUT=1");
+  ASSERT_NE(std::string::npos, at);
+  expected.replace(at, 16, "DEBUG_SHOOTOUT=0");
+  EXPECT_EQ(expected, text_after);
+}
+
+TEST_F(LauncherTest, LogoFallsBackToTheLaunchersPicture) {
+  std::string logos = tree.LP + "data\\easo\\fifa\\images\\logos";
+  for (const char* dir : {"data\\easo", "data\\easo\\fifa", "data\\easo\\fifa\\images",
+                          "data\\easo\\fifa\\images\\logos"})
+    CreateDirectoryA((tree.LP + dir).c_str(), NULL);
+  Bytes jpeg = fixture("logo.jpg");
+  ASSERT_TRUE(jpeg.size() > 2 && jpeg[0] == 0xFF && jpeg[1] == 0xD8) << "no JPEG fixture";
+  ASSERT_TRUE(write_file(logos + "\\logo1.jpg", jpeg));
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  EXPECT_EQ(tree.LP + "\\data\\easo\\fifa\\images\\logos\\logo1.jpg", choose_logo(l, 0));
+  set_combo(l.m, 2, 1);  // "Real": no logo file
+  EXPECT_EQ(tree.folder + "\\de.jpg", choose_logo(l, 1));
+}
+
+namespace {
+
+// Waits for the stand-in's record, then ends every stand-in process.
+std::vector<std::string> take_standin_record(const std::string& LP) {
+  std::string record = LP + "standin.txt";
+  for (int i = 0; i < 600 && !file_exists(record); ++i) Sleep(50);
+  std::vector<std::string> lines;
+  std::string text = text_of(read_file(record));
+  size_t start = 0, end;
+  while ((end = text.find("\r\n", start)) != std::string::npos) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 pe;
+  pe.dwSize = sizeof pe;
+  for (BOOL more = Process32First(snap, &pe); more; more = Process32Next(snap, &pe)) {
+    if (lstrcmpiA(pe.szExeFile, kGameExe) != 0) continue;
+    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID);
+    if (p) {
+      TerminateProcess(p, 0);
+      WaitForSingleObject(p, 5000);
+      CloseHandle(p);
+    }
+  }
+  CloseHandle(snap);
+  DeleteFileA(record.c_str());
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(LauncherTest, StartPassesTheExactParameterTextToTheGame) {
+  const char* standin = getenv("GAME_STANDIN");
+  ASSERT_TRUE(standin) << "GAME_STANDIN not set";
+  ASSERT_TRUE(CopyFileA(windows_path(standin).c_str(), (tree.LP + kGameExe).c_str(), FALSE));
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  l.m.c.tx1 = "WINDOWED=1  OPTIONS/CAMERA=3";
+
+  for (bool quick : {false, true}) {
+    ASSERT_EQ(kLaunchOk, launcher_start(l, quick, NULL));
+    std::vector<std::string> got = take_standin_record(tree.LP);
+    ASSERT_EQ(3u, got.size()) << "quick " << quick;
+    std::string expected = (quick ? " SKIP_FE=1 " : " ") + l.MString + " " + l.m.c.tx1;
+    // The parameter text follows the program name and one separating space.
+    EXPECT_EQ(" " + expected, got[2]) << "quick " << quick;
+    std::string cwd = got[1];
+    if (cwd.empty() || cwd.back() != '\\') cwd += '\\';
+    EXPECT_EQ(0, lstrcmpiA(tree.LP.c_str(), cwd.c_str())) << got[1];
+  }
+}

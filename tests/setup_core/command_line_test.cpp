@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "startup.h"
+
+namespace {
+
+struct Switches {
+  bool a, del, f, h, r, at_end;
+  int b;
+  const char* source;
+};
+
+Switches parse(const char* text) {
+  SetupState s;
+  init_setup_state(s);
+  copy_path(s.source_path, "own.exe");
+  parse_command_line(s, text);
+  return {s.skip_if_installed, s.copy_mode, s.option_f, s.no_relaunch, s.option_r,
+          s.run_programs_at_end, s.resume_language, strdup(s.source_path)};
+}
+
+TEST(CommandLine, Switches) {
+  struct Case {
+    const char* text;
+    Switches want;
+  } cases[] = {
+      {"", {false, false, false, false, false, true, 0, "own.exe"}},
+      {"/A -f /h /n", {true, false, true, true, false, false, 0, "own.exe"}},
+      {"/b3", {false, false, false, false, false, true, 3, "own.exe"}},
+      {"/B12 /B", {false, false, false, false, false, true, 0, "own.exe"}},  // last one wins
+      {"/B123", {false, false, false, false, false, true, 12, "own.exe"}},
+      {"/del /DeL", {false, true, false, false, false, true, 0, "own.exe"}},
+      {"/D /DE", {false, false, false, false, false, true, 0, "own.exe"}},
+      {"/R", {false, false, false, false, true, true, 0, "own.exe"}},
+      {"/r /N", {false, false, false, false, true, false, 0, "own.exe"}},
+      {"/RX", {false, false, false, false, false, true, 0, "own.exe"}},
+      {"/R/N", {false, false, false, false, false, false, 0, "own.exe"}},
+      {"/S \"C:\\My Files\\setup.exe\" /DEL",
+       {false, true, false, false, false, true, 0, "C:\\My Files\\setup.exe"}},
+      {"/SC:\\a\\setup.exe /H", {false, false, false, true, false, true, 0, "C:\\a\\setup.exe"}},
+      {"/S", {false, false, false, false, false, true, 0, ""}},
+      {"/S   ", {false, false, false, false, false, true, 0, ""}},
+      {"  /H file.txt /A", {false, false, false, true, false, true, 0, "own.exe"}},  // stops at a plain token
+      {"/V /Q /Z", {false, false, false, false, false, true, 0, "own.exe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Switches got = parse(c.text);
+    EXPECT_EQ(c.want.a, got.a);
+    EXPECT_EQ(c.want.del, got.del);
+    EXPECT_EQ(c.want.f, got.f);
+    EXPECT_EQ(c.want.h, got.h);
+    EXPECT_EQ(c.want.r, got.r);
+    EXPECT_EQ(c.want.at_end, got.at_end);
+    EXPECT_EQ(c.want.b, got.b);
+    EXPECT_STREQ(c.want.source, got.source);
+    free((void*)got.source);
+  }
+}
+
+TEST(CommandLine, SourcePathIsCut) {
+  std::string text = "/S " + std::string(400, 'p');
+  Switches got = parse(text.c_str());
+  EXPECT_EQ(259u, strlen(got.source));
+  free((void*)got.source);
+}
+
+TEST(WindowsVersion, Bits) {
+  struct Case {
+    uint32_t platform, major, minor, bit;
+  } cases[] = {
+      {1, 4, 0, 0x2000},    {1, 4, 10, 0x4000},  {1, 4, 89, 0x4000},  {1, 4, 90, 0x8000},
+      {1, 5, 0, 0x8000},    {2, 3, 51, 0x10000}, {2, 4, 0, 0x10000},  {2, 5, 0, 0x20000},
+      {2, 5, 1, 0x40000},   {2, 5, 2, 0x40000},  {2, 6, 0, 0x80000},  {2, 10, 0, 0x80000},
+      {0, 0, 0, 0x2000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.bit, windows_version_bit(c.platform, c.major, c.minor))
+        << c.platform << " " << c.major << "." << c.minor;
+  }
+}
+
+}  // namespace
