@@ -5,8 +5,11 @@
 #include <string.h>
 
 #include "builder_fixture.h"
+#include "memory.h"
 #include "package_format.h"
+#include "package_reader.h"
 #include "streams.h"
+#include "string_table.h"
 
 namespace {
 
@@ -20,7 +23,8 @@ std::string full_manifest(const std::string& storage) {
     "button_bar_height": 40, "font": {"height": -11, "face": "Tahoma"},
     "installed_key": {"root": "HKLM", "key": "Software\\Maker\\Game"},
     "required_file": "#windir#\\need.dll",
-    "extra_hex": "AABBCCDD 11223344", "page_table": [0, 0, 186]
+    "extra_hex": ")" + std::string(8, '0') + "AABBCCDD11223344" + std::string(112, 'E') + R"(",
+    "page_table": [0, 0, 186]
   },
   "backgrounds": [
     {"width": 800, "height": 600, "picture": ")" + picture("rgb24.bmp") + R"("},
@@ -76,7 +80,7 @@ class RoundTrip : public ::testing::TestWithParam<StorageCase> {
 
   // The stored form of a block that the manifest lets the default decide.
   void expect_stored(const ListedBlock& b, uint8_t method) {
-    EXPECT_EQ(kDecodeOk, b.decode_result) << "tag " << b.tag;
+    EXPECT_EQ(0, b.read_result) << "tag " << b.tag;
     if (method == 0) {
       EXPECT_EQ(0, b.flags & kBlockCompressed) << "tag " << b.tag;
       EXPECT_EQ(b.size, b.content.size());
@@ -108,7 +112,7 @@ TEST_P(RoundTrip, Layout) {
   const ListedBlock& b = only(kTagLayout);
   expect_stored(b, GetParam().method);
   const Bytes& c = b.content;
-  ASSERT_GE(c.size(), (size_t)kLayoutHeaderSize + 8);
+  ASSERT_GE(c.size(), (size_t)kLayoutHeaderSize + 68);
   EXPECT_EQ(0x6u, u32_at(c, kLayoutFlags));
   EXPECT_EQ(0x00302010u, u32_at(c, kLayoutColour1));  // COLORREF 0x00BBGGRR
   EXPECT_EQ(255u, u32_at(c, kLayoutColour2));
@@ -124,7 +128,7 @@ TEST_P(RoundTrip, Layout) {
   EXPECT_EQ(0u, u32_at(c, kLayoutDataFilePrefix));
   for (int i = 0; i < 14; ++i)
     EXPECT_EQ(i == 2 ? 186u : 0u, u32_at(c, kLayoutPageTable + 4 * i)) << "page " << i;
-  const uint8_t extra[] = {0xAA, 0xBB, 0xCC, 0xDD, 0x11, 0x22, 0x33, 0x44};
+  const uint8_t extra[] = {0, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD, 0x11, 0x22, 0x33, 0x44, 0xEE};
   EXPECT_EQ(0, memcmp(&c[kLayoutHeaderSize], extra, sizeof extra));
 }
 
@@ -249,12 +253,90 @@ TEST_P(RoundTrip, PerLanguageBlocksAndDataArea) {
   EXPECT_TRUE(std::equal(payload.begin(), payload.end(), file.end() - payload.size()));
 }
 
+// The installer's own load_package takes the whole package.
+struct LoadedPackage {
+  SetupState state;
+  bool loaded;
+  LoadedPackage(const std::string& installer, int screen_width, int screen_height) {
+    init_setup_state(state);
+    state.current_language = -1;
+    state.screen_width = screen_width;
+    state.screen_height = screen_height;
+    copy_path(state.source_path, installer.c_str());
+    loaded = load_package(state);
+  }
+  ~LoadedPackage() { free_package(state); }
+};
+
+Bytes held(const uint8_t* p, uint32_t size) { return p ? Bytes(p, p + size) : Bytes(); }
+
+TEST_P(RoundTrip, InstallerLoadsIt) {
+  LoadedPackage package(folder.output, 1024, 768);
+  ASSERT_TRUE(package.loaded);
+  SetupState& s = package.state;
+  EXPECT_EQ(only(kTagLayout).content, held(s.layout, s.layout_size));
+  EXPECT_EQ(s.layout + 186, s.page_records[2]);
+  EXPECT_EQ(nullptr, s.page_records[0]);
+  EXPECT_EQ(fixture("palette.bmp"), held(s.background_picture, s.background_picture_size));
+  EXPECT_EQ(text_bytes(std::string("Title \xE9") + '\0'),
+            held(s.background_title, s.background_title_size));
+  EXPECT_EQ(kTitleStyleSize, s.title_style_size);
+  EXPECT_EQ((Bytes{0x4D, 0x5A, 0x90, 0x00}), held(s.file_prefix, s.file_prefix_size));
+  EXPECT_EQ(text_bytes(std::string("key") + '\0'), held(s.uninstall_keys[0], s.uninstall_keys_size[0]));
+  EXPECT_EQ(nullptr, s.uninstall_keys[1]);
+  EXPECT_EQ(listing.data_size_offset, s.data_size_offset);
+  EXPECT_EQ(payload.size(), s.disk_data_size);
+
+  // The uninstall mode block chose version 1 and forces no page.
+  EXPECT_EQ(2, s.language_count);
+  EXPECT_TRUE(s.uninstall_mode);
+  EXPECT_EQ(0xFFFF, s.forced_page);
+  EXPECT_EQ(1, s.current_language);
+  EXPECT_STREQ("Spiel Install Program", string_at(s, 7, 0));
+  EXPECT_EQ(nullptr, s.current_file_list);
+  select_language(s, 0);
+  struct Entry {
+    int group, index;
+    const char* text;
+  } entries[] = {{0, 0, "Welcome"}, {7, 0, "Game Install Program"}, {7, 1, "Pick a folder"},
+                 {7, 31, "This file contains invalid data."}, {7, 36, ""}, {8, 2, "Quit"},
+                 {8, 5, "&Cancel"}, {9, 0, ""}};
+  for (const Entry& e : entries)
+    EXPECT_STREQ(e.text, string_at(s, e.group, e.index)) << "(" << e.group << ", " << e.index << ")";
+  EXPECT_STREQ("English", record_text(s.current_language_record, kLangVersionName));
+  EXPECT_EQ(0u, s.current_file_count);  // the file list holds no records
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, RoundTrip,
                          ::testing::Values(StorageCase{"plain", 0}, StorageCase{"zlib", 1},
                                            StorageCase{"bzip2", 2}),
                          [](const ::testing::TestParamInfo<StorageCase>& info) {
                            return std::string(info.param.name);
                          });
+
+TEST(RoundTripScreens, TheInstallerKeepsThePictureForItsScreen) {
+  BuildFolder folder;
+  std::string json = R"({"backgrounds": [
+      {"width": 800, "height": 600, "picture": ")" + picture("rgb24.bmp") + R"("},
+      {"width": 1024, "height": 768, "picture": ")" + picture("palette.bmp") + R"("},
+      {"width": 1280, "height": 1024, "picture": ")" + picture("solid24.bmp") + R"(",
+       "storage": "bzip2"}],
+    "languages": [{}]})";
+  BuildError error;
+  ASSERT_TRUE(folder.build(json, error)) << error_text(error);
+  struct Case {
+    int width, height;
+    const char* picture;
+  } cases[] = {{1024, 768, "palette.bmp"}, {1152, 864, "solid24.bmp"}, {640, 480, "rgb24.bmp"},
+               {1280, 1024, "solid24.bmp"}, {1920, 1080, "solid24.bmp"}};
+  for (const Case& c : cases) {
+    LoadedPackage package(folder.output, c.width, c.height);
+    ASSERT_TRUE(package.loaded);
+    EXPECT_EQ(fixture(c.picture),
+              held(package.state.background_picture, package.state.background_picture_size))
+        << c.width << "x" << c.height;
+  }
+}
 
 TEST(RoundTripStorage, EachBlockMayChooseItsOwn) {
   BuildFolder folder;
@@ -273,7 +355,7 @@ TEST(RoundTripStorage, EachBlockMayChooseItsOwn) {
   for (const Want& w : wants) {
     auto found = blocks_of(listing, w.tag);
     ASSERT_EQ(1u, found.size());
-    EXPECT_EQ(kDecodeOk, found[0]->decode_result);
+    EXPECT_EQ(0, found[0]->read_result);
     EXPECT_EQ(w.method, file[found[0]->offset + kBlockHeadSize + 4]) << "tag " << w.tag;
   }
 }

@@ -361,15 +361,16 @@ bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSpec& 
   if ((v = member(j, "page_table"))) {
     std::string p = dot(path, "page_table");
     if (!v->is_array() || v->size() > 14) return fail(r, p, "expected an array of at most 14 offsets");
-    // The installer turns each non-zero offset into a reference into the
-    // block, so it must point into the extra bytes.
+    // The installer turns each non-zero offset into a reference to a page
+    // record of 56 bytes, so the record must lie in the extra bytes.
+    const uint32_t kPageRecordSize = 56;
     uint32_t end = kLayoutHeaderSize + (uint32_t)layout.extra.size();
     for (size_t i = 0; i < v->size(); ++i) {
       uint32_t off;
       if (!get_u32(r, (*v)[i], at(p, i), 0xFFFFFFFF, off)) return false;
-      if (off != 0 && (off < kLayoutHeaderSize || off >= end))
+      if (off != 0 && (off < kLayoutHeaderSize || off > end || end - off < kPageRecordSize))
         return fail(r, at(p, i), "offset " + std::to_string(off) +
-                                     " does not point into the extra bytes (" +
+                                     ": a 56-byte page record must lie in the extra bytes (" +
                                      std::to_string(kLayoutHeaderSize) + " to " +
                                      std::to_string(end) + ")");
       layout.page_table[i] = off;

@@ -48,7 +48,7 @@ struct LayoutSpec {
   uint32_t installed_root;  // predefined key handle value, 0 = none
   Text installed_key, required_file, data_file_prefix;
   Bytes extra;  // bytes right after the header, for page records
-  uint32_t page_table[14];
+  uint32_t page_table[14];  // 0, or the offset of a 56-byte page record in `extra`
   Storage storage;
 };
 

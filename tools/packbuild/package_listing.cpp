@@ -6,10 +6,11 @@
 
 #include "ansi_text.h"
 #include "file_io.h"
+#include "memory.h"
 #include "package_format.h"
+#include "package_reader.h"
 #include "package_writer.h"
 #include "setup_state.h"
-#include "streams.h"
 
 namespace {
 
@@ -19,49 +20,22 @@ struct OpenFile {
   ~OpenFile() { close_file(h); }
 };
 
-// The first magic from offset 1020 on that ends within 200,000 bytes.
-bool find_magic(FileHandle h, uint32_t& package_offset) {
-  uint32_t size = file_size(h);
-  if (size <= kMagicScanStart) return false;
-  uint32_t n = size - kMagicScanStart < kMagicScanBytes ? size - kMagicScanStart : kMagicScanBytes;
-  Bytes buffer(n);
-  if (!seek_file(h, kMagicScanStart) || read_exact(h, buffer.data(), n) != kIoOk) return false;
-  uint8_t tail[4];
-  for (int i = 0; i < 4; ++i) tail[i] = (uint8_t)~kMagicTailInverted[i];
-  const uint32_t first = kMagicEarliest - kMagicScanStart;
-  for (uint32_t i = first; i + kMagicSize <= n; ++i) {
-    if (memcmp(&buffer[i], kMagicHead, 2) == 0 && memcmp(&buffer[i + 2], tail, 4) == 0) {
-      package_offset = kMagicScanStart + i + kMagicSize;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool read_body(FileHandle& h, ListedBlock& b) {
-  // The uninstall mode block is read in place, never decoded.
-  bool compressed = (b.flags & kBlockCompressed) && b.tag != kTagUninstallMode;
-  if (!compressed) {
+// The installer's block reader; the uninstall mode block is read in place,
+// as the installer does, never decoded.
+int read_body(SetupState& state, FileHandle h, ListedBlock& b) {
+  if (b.tag == kTagUninstallMode) {
     b.content.resize(b.size);
-    return b.size == 0 || read_exact(h, b.content.data(), b.size) == kIoOk;
+    return b.size == 0 || read_exact(h, b.content.data(), b.size) == kIoOk ? 0 : kBlockReadFailed;
   }
-  uint8_t head[4];
-  if (b.size < 5) {
-    b.decode_result = kDecodeInvalid;
-    return true;
+  BlockHead head = {b.tag, b.flags, b.size};
+  uint8_t* content;
+  uint32_t size;
+  int result = read_block_body(state, h, head, &content, &size);
+  if (result == 0) {
+    b.content.assign(content, content + size);
+    mem_free(content);
   }
-  if (read_exact(h, head, 4) != kIoOk) return false;
-  uint32_t unpacked = get_u32(head);
-  if (unpacked > kListMaxContent) {
-    b.decode_result = kDecodeNoMemory;
-    return true;
-  }
-  b.content.resize(unpacked);
-  SetupState state;
-  init_setup_state(state);
-  b.decode_result = decode_to_memory(state, b.content.data(), h, unpacked, b.size - 4);
-  if (b.decode_result != kDecodeOk) b.content.clear();
-  return true;
+  return result;
 }
 
 }  // namespace
@@ -71,7 +45,12 @@ int read_package(const std::string& path, PackageListing& listing) {
   OpenFile file(path);
   if (!is_valid(file.h)) return kListCannotOpen;
   listing.file_size = file_size(file.h);
-  if (!find_magic(file.h, listing.package_offset)) return kListNoMagic;
+  SetupState state;
+  init_setup_state(state);
+  bool found = locate_package(state, file.h);
+  mem_free(state.locator_buffer);
+  if (!found) return kListNoMagic;
+  listing.package_offset = state.package_offset;
   uint32_t at = listing.package_offset;
   for (;;) {
     uint8_t head[kBlockHeadSize];
@@ -92,7 +71,9 @@ int read_package(const std::string& path, PackageListing& listing) {
     }
     uint64_t next = (uint64_t)at + kBlockHeadSize + b.size;
     if (next > listing.file_size) return kListTruncated;
-    if (!read_body(file.h, b)) return kListTruncated;
+    // Size-0 blocks are skipped by the installer, unread.
+    if (b.size != 0) b.read_result = read_body(state, file.h, b);
+    if (b.read_result == kBlockReadFailed) return kListTruncated;
     listing.blocks.push_back(b);
     at = (uint32_t)next;
   }
@@ -154,8 +135,9 @@ std::string describe_package(const std::string& path, const PackageListing& p) {
   int language = -1;
   for (const ListedBlock& b : p.blocks) {
     out += format("block %5u %-18s flags 0x%04X size %u", b.tag, tag_name(b.tag), b.flags, b.size);
-    if (b.decode_result != 0) {
-      out += format(", cannot be decoded (%d)\n", b.decode_result);
+    if (b.read_result != 0) {
+      out += format(", cannot be read (%s)\n",
+                    b.read_result == kBlockNoMemory ? "too large" : "bad stream");
       continue;
     }
     if ((b.flags & kBlockCompressed) && b.tag != kTagUninstallMode && b.size >= 5)

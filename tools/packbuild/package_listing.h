@@ -1,6 +1,7 @@
-// Reads back what an installer file holds: the blocks after the package
-// magic (compressed bodies decoded with the installer's own decoders), the
-// end block, the data-area size and the disk files beside it.
+// Reads back what an installer file holds, through the installer's own
+// package reader (locate_package, read_block_body): the blocks after the
+// package magic, the end block, the data-area size and the disk files
+// beside it.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ struct ListedBlock {
   uint16_t flags;
   uint32_t size;    // body bytes in the file
   Bytes content;    // decoded when compressed
-  int decode_result;  // kDecodeOk, or why the body could not be decoded
+  int read_result;  // read_block_body's result: 0, kBlockNoMemory, kBlockBadStream
 };
 
 struct ListedDisk {
@@ -38,9 +39,6 @@ enum ListResult {
   kListNoMagic = 2,
   kListTruncated = 3,  // a block head or body, or the end, is missing
 };
-
-// Largest unpacked size a listing decodes.
-const uint32_t kListMaxContent = 256u << 20;
 
 int read_package(const std::string& path, PackageListing& listing);
 // The text of packbuild --list.

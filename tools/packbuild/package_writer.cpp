@@ -9,6 +9,8 @@
 #include <windows.h>
 #endif
 
+#include "package_reader.h"
+
 // Fixed levels, so the same input always gives the same bytes.
 const int kZlibLevel = 9;
 const int kBzip2BlockSize = 9;
@@ -37,8 +39,11 @@ bool store_block(uint16_t tag, uint16_t flags, const Bytes& content, Storage sto
   block.tag = tag;
   block.flags = flags;
   block.content_size = (uint32_t)content.size();
-  if (content.size() > 0x7FFFFFFF) {
-    error = {"block " + std::to_string(tag), "larger than 2 GiB"};
+  // The installer refuses larger contents as damaged.
+  if (content.size() > kMaxBlockContent) {
+    error = {"block " + std::to_string(tag), std::to_string(content.size()) +
+                 " bytes; the installer reads blocks of at most " +
+                 std::to_string(kMaxBlockContent) + " bytes"};
     return false;
   }
   if (storage == kStorePlain || content.empty()) {
