@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# packsetup.exe loads the packages that packbuild makes: with /A it loads the
+# package first and ends with 0 when the layout's installed key exists. A
+# data area cut short makes the load fail (-1). Runs inside a Wine session.
+set -u
+. "$(dirname "$0")/../e2e/lib.sh"
+packbuild=$1 stub=$2
+[ -x "$packbuild" ] || { echo "FAIL: $packbuild missing (scripts/build.sh builds it)" >&2; exit 1; }
+work=$(mktemp -d /tmp/pbload.XXXXXX)
+trap 'rm -rf "$work"; wine reg delete "HKCU\Software\PackbuildLoadTest" /f >/dev/null 2>&1' EXIT
+disk_size=$(($(stat -c %s "$stub") + 20000))
+head -c $((disk_size * 2)) /dev/urandom >"$work/payload.bin"
+# Message (7, 31) emptied: a failed load then ends without a message box.
+cat >"$work/manifest.json" <<JSON
+{
+  "storage": "bzip2",
+  "layout": {"installed_key": {"root": "HKCU", "key": "Software\\\\PackbuildLoadTest"}},
+  "languages": [{"version_name": "English", "strings": {"group7": [$(printf 'null,%.0s' $(seq 31)) ""]}},
+                {"version_name": "Deutsch", "storage": "zlib"}],
+  "data": {"payload": "payload.bin", "disk_size": $disk_size}
+}
+JSON
+"$packbuild" --stub "$stub" -o "$work/setup.exe" "$work/manifest.json" || fail "packbuild"
+[ -f "$work/setup.D02" ] || fail "no disk files"
+
+wine reg add 'HKCU\Software\PackbuildLoadTest' /f >/dev/null 2>&1
+run_exe 60 "$work/setup.exe" /A
+expect_eq 0 $? "setup.exe /A with the installed key present"
+
+# One byte short of the data area it announces.
+head -c $(($(stat -c %s "$work/setup.exe") - 1)) "$work/setup.exe" >"$work/cut.exe"
+run_exe 60 "$work/cut.exe" /A
+expect_eq 255 $? "setup.exe /A with its data area cut short"
+finish
