@@ -48,6 +48,8 @@ TEST(ManifestErrors, NameTheFieldAndLeaveNoOutput) {
        "languages[0].folder_registry.root", "0 to 4, or 20"},
       {R"({"languages": [{"folder_registry": {"root": "HKLM"}}]})",
        "languages[0].folder_registry.key", "missing"},
+      {R"({"languages": [{"folder_registry": {"key": "K"}}]})",
+       "languages[0].folder_registry.root", "missing"},
       {R"({"languages": [{"folder_ini": {"file": "a.ini", "key": "k"}}]})",
        "languages[0].folder_ini.section", "missing"},
       {R"({"languages": [{"blocks": [{"tag": 5182, "hex": ""}]}]})", "languages[0].blocks[0].tag",

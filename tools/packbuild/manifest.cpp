@@ -305,7 +305,7 @@ bool get_page(Reader& r, const json& j, const std::string& path, uint8_t& page) 
   return true;
 }
 
-bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSpec& layout) {
+bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettings& layout) {
   if (!check_object(r, j, path,
                     {"flags", "colour1", "colour2", "client_width", "client_height",
                      "button_bar_flags", "font", "button_bar_colour", "button_bar_height",
@@ -420,7 +420,7 @@ bool read_title_style(Reader& r, const json& j, const std::string& path, TitleSt
 }
 
 // Group 7 and 8 start from their defaults; a null entry keeps one.
-bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSpec& lang) {
+bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSettings& lang) {
   if (!j.is_object()) return fail(r, path, "expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
@@ -445,7 +445,7 @@ bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSpe
   return true;
 }
 
-bool read_language(Reader& r, const json& j, const std::string& path, LanguageSpec& lang) {
+bool read_language(Reader& r, const json& j, const std::string& path, LanguageSettings& lang) {
   if (!check_object(r, j, path,
                     {"flags", "flags2", "product_name", "version_name", "default_folder",
                      "folder_registry", "folder_ini", "pages", "strings", "blocks", "storage"}))
@@ -466,6 +466,7 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSp
   if ((v = member(j, "folder_registry"))) {
     std::string p = dot(path, "folder_registry");
     if (!check_object(r, *v, p, {"root", "key", "value"})) return false;
+    if (!member(*v, "root")) return fail(r, dot(p, "root"), "missing");
     if (const json* root = member(*v, "root")) {
       std::string rp = dot(p, "root");
       if (root->is_string()) {
@@ -606,7 +607,7 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
 void clear_manifest(Manifest& m) {
   m = Manifest();
   m.storage = kStoreZlib;
-  m.layout = LayoutSpec();
+  m.layout = LayoutSettings();
   m.title_style = TitleStyle();
   m.has_uninstall_mode = m.has_file_prefix = false;
   m.forced_page = 0xFFFF;

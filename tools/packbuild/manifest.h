@@ -36,7 +36,7 @@ struct RawBlock {
   Storage storage;
 };
 
-struct LayoutSpec {
+struct LayoutSettings {
   bool present;
   uint32_t flags;
   uint32_t colour1, colour2;
@@ -66,7 +66,7 @@ struct TitleStyle {
   Storage storage;
 };
 
-struct LanguageSpec {
+struct LanguageSettings {
   uint16_t flags;
   uint32_t flags2;
   Text product_name, version_name, default_folder;
@@ -83,7 +83,7 @@ struct LanguageSpec {
 struct Manifest {
   std::string stub_path, output_path;  // resolved; empty when not given
   Storage storage;                     // default for every block
-  LayoutSpec layout;
+  LayoutSettings layout;
   std::vector<Background> backgrounds;
   std::optional<std::string> background_title;
   Storage background_title_storage;
@@ -94,7 +94,7 @@ struct Manifest {
   Bytes file_prefix;
   Storage file_prefix_storage;
   std::vector<RawBlock> blocks;
-  std::vector<LanguageSpec> languages;
+  std::vector<LanguageSettings> languages;
   Bytes data;          // the data-area payload
   uint32_t disk_size;  // largest file size when spanning; 0 = one file
 };

@@ -91,7 +91,7 @@ static void put_text(Bytes& b, uint32_t offset_at, const Text& text) {
 }
 
 // Header (182 bytes), the extra bytes (page records to come), then texts.
-Bytes encode_layout(const LayoutSpec& l) {
+Bytes encode_layout(const LayoutSettings& l) {
   Bytes b(kLayoutHeaderSize, 0);
   store_u32(b, kLayoutFlags, l.flags);
   store_u32(b, kLayoutColour1, l.colour1);
@@ -114,7 +114,7 @@ Bytes encode_layout(const LayoutSpec& l) {
 
 // Header (146 bytes), the texts, then the string groups: u16 count and
 // count NUL-terminated texts each.
-Bytes encode_language_record(const LanguageSpec& lang) {
+Bytes encode_language_record(const LanguageSettings& lang) {
   Bytes b(kLangHeaderSize, 0);
   store_u16(b, kLangFlags, lang.flags);
   store_u32(b, kLangFlags2, lang.flags2);
@@ -190,7 +190,7 @@ bool build_blocks(const Manifest& m, std::vector<StoredBlock>& blocks, BuildErro
   }
   for (const RawBlock& raw : m.blocks)
     if (!add(raw.tag, raw.flags, raw.content, raw.storage)) return false;
-  for (const LanguageSpec& lang : m.languages) {
+  for (const LanguageSettings& lang : m.languages) {
     if (!add(kTagLanguage, 0, encode_language_record(lang), lang.storage)) return false;
     for (const RawBlock& raw : lang.blocks)
       if (!add(raw.tag, raw.flags, raw.content, raw.storage)) return false;

@@ -26,8 +26,8 @@ bool store_block(uint16_t tag, uint16_t flags, const Bytes& content, Storage sto
                  StoredBlock& block, BuildError& error);
 
 Bytes encode_logfont(const LogFont& font);
-Bytes encode_layout(const LayoutSpec& layout);
-Bytes encode_language_record(const LanguageSpec& language);
+Bytes encode_layout(const LayoutSettings& layout);
+Bytes encode_language_record(const LanguageSettings& language);
 Bytes encode_title_style(const TitleStyle& style);
 Bytes encode_screen_sizes(const std::vector<Background>& backgrounds);
 
