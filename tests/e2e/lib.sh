@@ -23,7 +23,7 @@ expect_eq() {  # expected actual what
 run_exe() {
   local bound=$1
   shift
-  timeout "$bound" wine "$@" >/dev/null 2>&1
+  timeout "$bound" wine "$@" </dev/null >/dev/null 2>&1
 }
 
 # DLLs that ship with every Windows the programs support.

@@ -27,6 +27,37 @@ wine reg add 'HKCU\Software\PackbuildLoadTest' /f >/dev/null 2>&1
 run_exe 60 "$work/setup.exe" /A
 expect_eq 0 $? "setup.exe /A with the installed key present"
 
+# The other run modes on packages packbuild made.
+small_manifest() {  # extra manifest members
+  cat <<JSON
+{
+  "languages": [{"version_name": "English", "strings": {"group7": [$(printf 'null,%.0s' $(seq 31)) ""]}},
+                {"version_name": "Deutsch"}]$1
+}
+JSON
+}
+small_manifest ', "data": {"payload": "payload.bin"}' >"$work/small.json"
+small_manifest '' >"$work/nodata.json"
+mkdir -p "$work/with blank"
+"$packbuild" --stub "$stub" -o "$work/with blank/small.exe" "$work/small.json" || fail "packbuild small"
+"$packbuild" --stub "$stub" -o "$work/restart.exe" "$work/nodata.json" || fail "packbuild restart copy"
+cp "$stub" "$work/bare.exe"
+win_small=$(winepath -w "$work/with blank/small.exe" 2>/dev/null)
+while read -r want exe args; do
+  run_exe 60 "$work/$exe" $args
+  expect_eq "$want" $? "$exe $args"
+done <<RUNS
+0 restart.exe /B2
+0 restart.exe /H
+255 bare.exe
+RUNS
+run_exe 60 "$work/with blank/small.exe"
+expect_eq 0 $? "installer mode"
+run_exe 60 "$work/with blank/small.exe" /B1
+expect_eq 255 $? "after-restart mode on an installer that still holds its data"
+run_exe 60 "$work/bare.exe" /S "$win_small" /DEL /H
+expect_eq 0 $? "relaunch copy reading the package named with /S"
+
 # One byte short of the data area it announces.
 head -c $(($(stat -c %s "$work/setup.exe") - 1)) "$work/setup.exe" >"$work/cut.exe"
 run_exe 60 "$work/cut.exe" /A
