@@ -118,6 +118,8 @@ struct SetupState {
   // Wizard state.
   int page_result;  // 0 while a page runs; 1 Next, 1045 Back, 2 end
 
+  int run_once_counter;  // next "QXLaunch%3.3d" number to try (000 to 099)
+
   void* main_window;
   void* wizard_frame;
 

@@ -109,6 +109,7 @@ static int exit_code(const SetupState& state, int code) {
 static int finish_run(SetupState& state, bool loaded, int code) {
   if (loaded) free_package(state);
   release_all(state);
+  if (state.restart_requested == 16) restart_windows(state);
   return exit_code(state, code);
 }
 

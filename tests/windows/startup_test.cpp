@@ -181,7 +181,8 @@ TEST_F(StartupTest, CopyModeSchedulesItsOwnDeletion) {
   ASSERT_EQ(ERROR_SUCCESS, r);
   value[size] = value[size + 1] = 0;
   bool found = false;
-  for (const char* p = value; *p; p += strlen(p) + 1) {
+  // Pairs of names; a deletion's second name is empty.
+  for (const char* p = value; p < value + size; p += strlen(p) + 1) {
     if (strstr(p, "copy.exe")) found = true;
   }
   EXPECT_TRUE(found);
