@@ -25,6 +25,8 @@ struct SetupCallbacks {
   void (*abort_installation)(SetupState& state);
   // Answers a message box instead of the user (tests); null: a real box.
   int (*message_box)(SetupState& state, const char* text, unsigned style);
+  // Shows the installation's progress, 0-100.
+  void (*show_progress)(SetupState& state, int percent);
 };
 
 struct SetupState {
@@ -123,6 +125,10 @@ struct SetupState {
   uint32_t system_error;  // Windows error number shown with error 1000
 
   // Installation run.
+  bool installing;                     // from a successful start to the finish or an abort
+  uint8_t* run_record;                 // next file record of the run
+  int run_index;                       // index of the record handled last, -1 at the start
+  bool required_file_checked;
   bool cancel_locked;                  // a point-of-no-return record was handled
   char uninstaller_path[kMaxPath];     // destination of the uninstaller record
   char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"

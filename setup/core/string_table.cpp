@@ -50,6 +50,20 @@ int show_message(SetupState& state, const char* text, unsigned style) {
   return message_box(owner, text, string_at(state, 7, 0), style);
 }
 
+void format_with_argument(char* out, uint32_t size, const char* text, const char* argument) {
+  uint32_t n = 0;
+  if (!size) return;
+  for (const char* p = text; *p && n + 1 < size; ++p) {
+    if (p[0] == '%' && p[1] == 's') {
+      for (const char* a = argument; *a && n + 1 < size; ++a) out[n++] = *a;
+      ++p;
+    } else {
+      out[n++] = *p;
+    }
+  }
+  out[n] = 0;
+}
+
 bool confirm(SetupState& state, int question, int information) {
   const char* ask = string_at(state, 7, question);
   if (*ask && show_message(state, ask, kStyleQuestion) != kIdYes) return false;

@@ -270,6 +270,29 @@ TEST_F(PackageReaderTest, StringLookupsNeverFail) {
   EXPECT_STREQ("", string_at(empty, 7, 0));  // no record selected yet
 }
 
+TEST_F(PackageReaderTest, MessagesTakeTheirArgumentAndNothingElse) {
+  struct Case {
+    const char* text;
+    const char* argument;
+    uint32_t size;
+    const char* want;
+  } cases[] = {
+      {"Cannot open the following file:\n%s", "C:\\a.txt", 260,
+       "Cannot open the following file:\nC:\\a.txt"},
+      {"%s and %s", "x", 260, "x and x"},
+      {"%d%% of %x", "x", 260, "%d%% of %x"},  // no format string: printed as it stands
+      {"ends with %", "x", 260, "ends with %"},
+      {"File %s here", "long-name", 10, "File long"},  // cut to fit
+      {"abc", "x", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char out[260];
+    format_with_argument(out, c.size, c.text, c.argument);
+    EXPECT_STREQ(c.want, out);
+  }
+}
+
 TEST_F(PackageReaderTest, DamagedAndHostileFilesFailCleanly) {
   Bytes bad_offset = language_record(english());
   bad_offset[kLangVersionName] = 0xF0;  // version name far past the end

@@ -1,5 +1,6 @@
-// A file held open without sharing by another process (file_locker.exe,
-// beside the test program) for the lifetime of the object.
+// A file held open by another process (file_locker.exe, beside the test
+// program) for the lifetime of the object: without sharing, or (for_reading)
+// read and shared for reading.
 #pragma once
 #include <windows.h>
 
@@ -7,7 +8,7 @@
 
 class HeldFile {
  public:
-  explicit HeldFile(const std::string& path) {
+  explicit HeldFile(const std::string& path, bool for_reading = false) {
     char exe[MAX_PATH];
     GetModuleFileNameA(NULL, exe, MAX_PATH);
     std::string locker = exe;
@@ -16,7 +17,7 @@ class HeldFile {
     std::string event = "PacksetupLocker" + std::to_string(GetCurrentProcessId()) + "_" +
                         std::to_string(++count);
     HANDLE ready = CreateEventA(NULL, TRUE, FALSE, event.c_str());
-    std::string command = "\"" + locker + "\" \"" + path + "\" " + event;
+    std::string command = "\"" + locker + "\" \"" + path + "\" " + event + (for_reading ? " read" : "");
     STARTUPINFOA si = {sizeof si};
     PROCESS_INFORMATION pi;
     if (CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
