@@ -9,6 +9,7 @@
 #include "install_variables.h"
 #include "package_format.h"
 #include "streams.h"
+#include "string_table.h"
 #include "uninstall_data.h"
 
 namespace {
@@ -105,6 +106,58 @@ const char* layout_text(const SetupState& state, uint32_t field) {
   return (const char*)state.layout + offset;
 }
 
+HKEY folder_root(uint32_t index) {
+  static const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
+                                HKEY_USERS, HKEY_LOCAL_MACHINE};
+  return index < 5 ? kRoots[index] : HKEY_CURRENT_USER;
+}
+
+bool set_folder_value(HKEY root, const char* key, const char* name, const char* folder) {
+  HKEY h;
+  if (RegCreateKeyExA(root, key, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL) != ERROR_SUCCESS)
+    return false;
+  RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)folder, (DWORD)strlen(folder) + 1);
+  RegCloseKey(h);
+  return true;
+}
+
+// The installation folder, without its trailing backslash, where later
+// versions and other programs look for it: a registry value and an INI key
+// named by the language record.
+void record_install_folder(SetupState& state) {
+  const uint8_t* language = state.current_language_record;
+  uint16_t flags = get_u16(language + kLangFlags);
+  char folder[kMaxPath];
+  copy_path(folder, state.install_dir);
+  remove_backslash(folder);
+  const char* key = record_text(language, kLangFolderKey);
+  if ((flags & kLangRecordFolderInRegistry) && *key) {
+    uint32_t root = get_u32(language + kLangFolderRoot);
+    char machine_name[kMaxPath];
+    copy_path(machine_name, record_text(language, kLangFolderValue));
+    const char* user_name = machine_name;
+    if (root == kRootMachineThenUser) {
+      // "machine name\user name": the user's value when HKLM refuses the key.
+      if (char* split = strchr(machine_name, '\\')) {
+        *split = 0;
+        user_name = split + 1;
+      }
+    }
+    if (!set_folder_value(folder_root(root), key, machine_name, folder) &&
+        root == kRootMachineThenUser)
+      set_folder_value(HKEY_CURRENT_USER, key, user_name, folder);
+  }
+  const char* file = record_text(language, kLangFolderIniFile);
+  const char* section = record_text(language, kLangFolderIniSection);
+  const char* name = record_text(language, kLangFolderIniKey);
+  if ((flags & kLangRecordFolderInIni) && *file && *section && *name) {
+    char path[kMaxPath];
+    expand_install_variables(state, path, file, kMaxPath);
+    WritePrivateProfileStringA(section, name, folder, path);
+    WritePrivateProfileStringA(NULL, NULL, NULL, path);
+  }
+}
+
 void report_progress(SetupState& state, int percent) {
   if (state.callbacks.show_progress) state.callbacks.show_progress(state, percent);
 }
@@ -151,7 +204,12 @@ void finish_installation(SetupState& state) {
   if (state.error_code == 0 && state.installing) complete_deferred_files(state);
   else drop_deferred_copies(state);
   close_file(state.data_file);
-  if (state.error_code == 0) write_uninstall_data(state);
+  if (state.error_code == 0) {
+    write_uninstall_data(state);
+    if (!state.uninstall_mode) record_install_folder(state);
+    // The INI, registry and file-edit lists and the programs of the first
+    // event follow here with their modules.
+  }
   state.installing = false;
 }
 

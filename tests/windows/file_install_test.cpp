@@ -99,7 +99,7 @@ class FileInstallTest : public ::testing::Test {
   }
   // Writes the installer with `records` and makes it ready to run.
   void load(const std::vector<TestFileRecord>& records, uint16_t language_flags = 0) {
-    TestLanguage l;
+    TestLanguage l = language;
     l.flags = language_flags;
     l.groups.resize(9);
     l.groups[7] = std::vector<std::string>(33, "");
@@ -140,6 +140,7 @@ class FileInstallTest : public ::testing::Test {
   SetupState state;
   std::string dir, app;
   Bytes data, prefix, uninstall_keys, layout = layout_block();
+  TestLanguage language;
   std::vector<std::string> messages;
 };
 
@@ -610,6 +611,44 @@ TEST_F(FileInstallTest, UninstallDataListsWhatTheRunInstalled) {
   RegCloseKey(key);
   RegDeleteKeyA(HKEY_CURRENT_USER, kEntryKey);
   DeleteFileA((std::string(windows) + "\\" + shared.strings[0]).c_str());
+}
+
+TEST_F(FileInstallTest, FinishRecordsTheInstallationFolder) {
+  const char kKey[] = "Software\\PacksetupTests\\Installed";
+  RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
+  language.folder_root = kRootMachineThenUser;
+  language.folder_key = kKey;
+  language.folder_value = "Path\\UserPath";
+  language.ini_file = "#InstallDir#\\where.ini";
+  language.ini_section = "Setup";
+  language.ini_key = "Folder";
+  load({stored("a.txt", "a")}, kLangRecordFolderInRegistry | kLangRecordFolderInIni);
+  ASSERT_TRUE(start_installation(state));
+  while (install_step(state)) {
+  }
+  finish_installation(state);
+  char value[MAX_PATH] = "";
+  DWORD size = sizeof value;
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &key));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Path", NULL, NULL, (BYTE*)value, &size));
+  RegCloseKey(key);
+  EXPECT_EQ(app, value);  // without its trailing backslash
+  GetPrivateProfileStringA("Setup", "Folder", "", value, MAX_PATH, (app + "\\where.ini").c_str());
+  EXPECT_EQ(app, value);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
+  // Nothing of this in uninstall mode, nor after a stop.
+  DeleteFileA((app + "\\where.ini").c_str());
+  for (bool uninstall : {true, false}) {
+    state.uninstall_mode = uninstall;
+    state.error_code = 0;
+    ASSERT_TRUE(start_installation(state));
+    if (!uninstall) state.error_code = kErrChecksumDeclined;
+    finish_installation(state);
+    EXPECT_FALSE(file_exists(app + "\\where.ini"));
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &key));
+  }
 }
 
 }  // namespace
