@@ -3,11 +3,213 @@
 #include <string.h>
 #include <windows.h>
 
+#include "error_codes.h"
+#include "file_record.h"
+#include "install_variables.h"
 #include "memory.h"
+#include "package_format.h"
+#include "streams.h"
+#include "string_table.h"
+
+// The deferred copy's name lives in the record's run-time field (+36), which
+// holds a pointer only because the installer is a 32-bit program.
+static_assert(sizeof(void*) == 4, "the run-time field of a file record is 32 bits");
+
+namespace {
+
+const unsigned kStyleAskNoDefault = 0x124;  // Yes/No, question icon, No as default
+const uint32_t kCompareBlock = 8192;
+
+bool stop(SetupState& state, int code, const char* argument) {
+  state.error_code = code;
+  copy_path(state.message_argument, argument ? argument : "");
+  return false;
+}
+
+// Message (7, index) with `path` for "%s", answered Yes or No.
+bool ask(SetupState& state, int index, const char* path) {
+  char text[1024 + kMaxPath];
+  format_with_argument(text, sizeof text, string_at(state, 7, index), path);
+  return show_message(state, text, kStyleAskNoDefault) == kIdYes;
+}
+
+// D with the extension of its name replaced by ".$$A"; while a file of that
+// name exists, its last character counts up. False when no name is free or
+// the name would not fit (it must never fall back onto D itself).
+bool temporary_name(const char* destination, char* temporary) {
+  if (strlen(destination) + 4 >= kMaxPath) return false;
+  copy_path(temporary, destination);
+  replace_extension(temporary, ".$$A");
+  char* last = temporary + strlen(temporary) - 1;
+  while (path_exists(temporary)) {
+    if (*last == 'Z') return false;
+    ++*last;
+  }
+  return true;
+}
+
+// True when `path` holds exactly `size` bytes whose checksum is `checksum`.
+bool has_content(const char* path, uint32_t size, uint32_t checksum) {
+  FileHandle h = open_for_reading(path);
+  bool same = is_valid(h) && file_size(h) == size && file_checksum(h) == checksum;
+  close_file(h);
+  return same;
+}
+
+// True when both files hold `size` bytes and the same bytes.
+bool same_contents(const char* a, const char* b, uint32_t size) {
+  FileHandle fa = open_for_reading(a), fb = open_for_reading(b);
+  uint8_t* buffer = (uint8_t*)mem_alloc(2 * kCompareBlock);
+  bool same = buffer && is_valid(fa) && is_valid(fb) && file_size(fa) == size &&
+              file_size(fb) == size;
+  for (uint32_t left = size; same && left > 0;) {
+    uint32_t n = left < kCompareBlock ? left : kCompareBlock;
+    same = read_exact(fa, buffer, n) == kIoOk && read_exact(fb, buffer + kCompareBlock, n) == kIoOk &&
+           memcmp(buffer, buffer + kCompareBlock, n) == 0;
+    left -= n;
+  }
+  mem_free(buffer);
+  close_file(fa);
+  close_file(fb);
+  return same;
+}
+
+// The destination in use: identical content needs nothing; otherwise the
+// copy replaces it at the next start.
+int in_use_check(SetupState& state, const uint8_t* record, const char* destination,
+                 const char* temporary) {
+  if (same_contents(destination, temporary, record_u32(record, kRecSize))) {
+    DeleteFileA(temporary);
+    return kOutcomeReplaced;
+  }
+  if (!replace_at_reboot(state, destination, temporary)) return kOutcomeFailed;
+  state.restart_requested = 1;
+  return kOutcomeAtRestart;
+}
+
+// Puts `temporary` in the place of `destination` so that a failure at any
+// point leaves the destination as it was. Windows 95/98/Me lack the
+// replacing rename: the old file is renamed aside first and restored when
+// the new one cannot take its place.
+bool replace_file(SetupState& state, const char* destination, const char* temporary,
+                  bool existed) {
+  if (state.is_nt) return MoveFileExA(temporary, destination, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!existed) return MoveFileA(temporary, destination) != 0;
+  char aside[kMaxPath];
+  if (!temporary_name(destination, aside) || !MoveFileA(destination, aside)) return false;
+  if (!MoveFileA(temporary, destination)) {
+    MoveFileA(aside, destination);
+    return false;
+  }
+  if (!DeleteFileA(aside)) replace_at_reboot(state, nullptr, aside);
+  return true;
+}
+
+// Last 8 bytes of an uninstaller that already carries uninstall data: the
+// end block head with flags bit 1.
+bool ends_with_uninstall_data(const char* path) {
+  FileHandle h = open_for_reading(path);
+  uint8_t head[kBlockHeadSize];
+  uint32_t size = is_valid(h) ? file_size(h) : 0;
+  bool yes = size >= kBlockHeadSize && seek_file(h, size - kBlockHeadSize) &&
+             read_exact(h, head, kBlockHeadSize) == kIoOk && get_u16(head) == kTagEnd &&
+             (get_u16(head + 2) & kBlockHasUninstallData);
+  close_file(h);
+  return yes;
+}
+
+// Unpacks the record's stream from the data area into the open file.
+// Returns 0 or the error code (set in state).
+int unpack(SetupState& state, const uint8_t* record, FileHandle output, uint32_t* written,
+           uint32_t* checksum) {
+  int code = seek_data(state, record_u32(record, kRecDataOffset));
+  if (code != 0) {
+    state.error_code = code;
+    return code;
+  }
+  int result = decode_to_file(state, output, state.data_file, record_u32(record, kRecStoredSize),
+                              written, checksum);
+  if (result == kDecodeOk) return 0;
+  const char* name = file_record_string(record, kStrPackagePath);
+  state.error_code = stream_error_to_error_code(state, result, name, name);
+  return state.error_code;
+}
+
+// Step 6 and 7: fills the temporary copy. Returns 0 or the error code.
+int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
+                   const char* destination, const char* temporary) {
+  uint32_t flags = record_u32(record, kRecFlags);
+  const char* name = file_record_string(record, kStrPackagePath);
+  if (flags & kFileExternal) {
+    char source[kMaxPath];
+    copy_path(source, state.source_path);
+    char* last = strrchr(source, '\\');
+    *(last ? last + 1 : source) = 0;
+    append_path(source, name);
+    if (!CopyFileA(source, temporary, FALSE)) {
+      state.system_error = GetLastError();
+      stop(state, kErrCopyFailed, name);
+      return kErrCopyFailed;
+    }
+    set_read_only(temporary, false);
+    return 0;
+  }
+  if ((flags & kFileDownload) || (marks & kStatePatch)) {
+    // Separate data files and patches come with their own modules; until
+    // then such a record cannot be installed.
+    stop(state, kErrInvalidData, name);
+    return kErrInvalidData;
+  }
+  FileHandle out = create_for_writing(temporary);
+  if (!is_valid(out)) {
+    stop(state, kErrCannotCreate, temporary);
+    return kErrCannotCreate;
+  }
+  uint32_t written = 0, checksum = 0;
+  int code = 0;
+  if (marks & kStateUninstaller) {
+    // The uninstaller: the file prefix block, then the record's own stream.
+    if (state.file_prefix && state.file_prefix_size) {
+      int io = write_exact(out, state.file_prefix, state.file_prefix_size);
+      code = io == kIoWriteShort ? kErrDiskFull : io != kIoOk ? kErrCannotWrite : 0;
+      if (code) stop(state, code, code == kErrDiskFull ? nullptr : temporary);
+      else code = unpack(state, record, out, &written, &checksum);
+    }
+    close_file(out);
+    return code;
+  }
+  code = unpack(state, record, out, &written, &checksum);
+  const uint8_t* times = file_record_times(record);
+  if (code == 0 && times) {
+    SetFileTime(out, (const FILETIME*)times, (const FILETIME*)(times + 8),
+                (const FILETIME*)(times + 16));
+  }
+  close_file(out);
+  if (code) return code;
+  if ((written != record_u32(record, kRecSize) || checksum != record_u32(record, kRecChecksum)) &&
+      !state.option_r && !ask(state, kMsgChecksumMismatch, destination)) {
+    stop(state, kErrChecksumDeclined, destination);
+    return kErrChecksumDeclined;
+  }
+  return 0;
+}
+
+bool keep_deferred_copy(uint8_t* record, const char* temporary) {
+  char* name = (char*)mem_alloc(kMaxPath);
+  if (!name) return false;
+  copy_path(name, temporary);
+  set_record_u32(record, kRecRunData, (uint32_t)(uintptr_t)name);
+  return true;
+}
+
+// Follow-ups that belong to the registration module still to come:
+// shared-file counts, fonts and self-registering components.
+void remove_from_font_table(SetupState&, const char*) {}
+void follow_ups(SetupState&, const uint8_t*, const char*, int) {}
 
 // Windows 95/98/Me: renames wait in WININIT.INI, section [Rename], as
 // "destination=source" with short paths; "NUL=file" deletes.
-static bool schedule_in_wininit(const char* destination, const char* file) {
+bool schedule_in_wininit(const char* destination, const char* file) {
   char ini[MAX_PATH], short_file[MAX_PATH];
   GetWindowsDirectoryA(ini, MAX_PATH);
   size_t n = strlen(ini);
@@ -48,12 +250,145 @@ static bool schedule_in_wininit(const char* destination, const char* file) {
   return true;
 }
 
-bool replace_at_reboot(SetupState& state, const char* destination, const char* file) {
-  if (destination) {
-    DWORD attributes = GetFileAttributesA(destination);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-      SetFileAttributesA(destination, attributes & ~FILE_ATTRIBUTE_READONLY);
+}  // namespace
+
+const char* deferred_copy(const uint8_t* record) {
+  return (const char*)(uintptr_t)record_u32(record, kRecRunData);
+}
+
+void forget_deferred_copy(uint8_t* record) {
+  char* name = (char*)(uintptr_t)record_u32(record, kRecRunData);
+  mem_free(name);
+  set_record_u32(record, kRecRunData, 0);
+}
+
+int move_into_place(SetupState& state, const uint8_t* record, const char* destination,
+                    const char* temporary) {
+  DWORD attributes = GetFileAttributesA(destination);
+  bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+  bool read_only = existed && (attributes & FILE_ATTRIBUTE_READONLY);
+  if (read_only) SetFileAttributesA(destination, attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!replace_file(state, destination, temporary, existed)) {
+    if (read_only) SetFileAttributesA(destination, attributes);
+    return in_use_check(state, record, destination, temporary);
   }
+  if (read_only) set_read_only(destination, true);
+  return existed ? kOutcomeReplaced : kOutcomeInstalled;
+}
+
+bool check_installed_version(SetupState& state, const uint8_t* record, const char* destination) {
+  DWORD ignored, size = GetFileVersionInfoSizeA(destination, &ignored);
+  if (!size) return true;
+  void* info = mem_alloc(size);
+  if (!info || !GetFileVersionInfoA(destination, 0, size, info)) {
+    mem_free(info);
+    return true;
+  }
+  uint32_t flags = record_u32(record, kRecFlags);
+  const uint8_t* version = record + kRecFixedSize;
+  bool accept = true;
+  void* value;
+  UINT length;
+  if ((flags & kFileVersionCheck) && VerQueryValueA(info, "\\", &value, &length) &&
+      length >= sizeof(VS_FIXEDFILEINFO)) {
+    const VS_FIXEDFILEINFO* fixed = (const VS_FIXEDFILEINFO*)value;
+    uint64_t ours = (uint64_t)get_u32(version) << 32 | get_u32(version + 4);
+    uint64_t theirs = (uint64_t)fixed->dwFileVersionMS << 32 | fixed->dwFileVersionLS;
+    if (ours < theirs)
+      accept = *string_at(state, 7, kMsgNewerVersion) && ask(state, kMsgNewerVersion, destination);
+  }
+  if (accept && (flags & kFileLanguageCheck) &&
+      VerQueryValueA(info, "\\VarFileInfo\\Translation", &value, &length) && length >= 4 &&
+      get_u32((const uint8_t*)value) != get_u32(version + 16)) {
+    accept = ask(state, kMsgOtherLanguage, destination);  // asked even when the text is empty
+  }
+  mem_free(info);
+  return accept;
+}
+
+bool install_file_record(SetupState& state, uint8_t* record, int, int) {
+  uint16_t marks = record_state(record);
+  set_record_state(record, kOutcomeNone);
+  uint32_t flags = record_u32(record, kRecFlags);
+  uint32_t type = record_u32(record, kRecType);
+  const char* name = file_record_string(record, kStrPackagePath);
+  bool locked = destination_path(state, record);
+  char destination[kMaxPath];
+  copy_path(destination, state.current_path);
+
+  if (marks & kStateUninstaller) {
+    copy_path(state.uninstaller_path, destination);
+    copy_path(state.uninstall_folder, destination);
+    char* last = strrchr(state.uninstall_folder, '\\');
+    if (last) last[1] = 0;
+    const uint8_t* language = state.current_language_record;
+    if (language && (get_u16(language + kLangFlags) & kLangAppendUninstaller)) {
+      // The new uninstall data goes after the existing; without an existing
+      // one there is nothing to append to: no uninstall data, no entry.
+      if (ends_with_uninstall_data(destination)) return true;
+      state.uninstaller_path[0] = 0;
+    }
+  }
+  if ((flags & kFileSourceRelative) || !(flags & state.windows_version_bit)) return true;
+  if (!destination[0]) return stop(state, kErrInvalidData, name);
+  if (flags & kFileFolder) {
+    add_backslash(destination);
+    create_directories(destination);
+    return true;
+  }
+
+  int outcome = kOutcomeLeft;
+  char temporary[kMaxPath];
+  if ((flags & kFileOnlyIfAbsent) && path_exists(destination)) goto follow_up;
+  if (locked && has_content(destination, record_u32(record, kRecSize),
+                            record_u32(record, kRecChecksum)))
+    goto follow_up;
+
+  create_directories(destination);
+  if (!temporary_name(destination, temporary)) return stop(state, kErrCannotCreate, destination);
+  if (fill_temporary(state, record, marks, destination, temporary) != 0) {
+    DeleteFileA(temporary);
+    return false;
+  }
+  if (type == kDestFonts && path_exists(destination)) {
+    remove_from_font_table(state, destination);
+    locked = file_is_locked(destination);
+  }
+  if (type == kDestShared || (flags & kFileSelfRegistering)) {
+    if (!keep_deferred_copy(record, temporary)) {
+      DeleteFileA(temporary);
+      return stop(state, kErrOutOfMemory, nullptr);
+    }
+    set_record_state(record, kOutcomeDeferred);
+    return true;
+  }
+  if (locked) {
+    outcome = kOutcomeFailed;
+    if (replace_at_reboot(state, destination, temporary)) {
+      outcome = kOutcomeAtRestart;
+      state.restart_requested = 1;
+    }
+  } else {
+    outcome = move_into_place(state, record, destination, temporary);
+  }
+  if (outcome == kOutcomeFailed) {
+    DeleteFileA(temporary);
+    set_record_state(record, kOutcomeFailed);
+    return stop(state, kErrCannotReplace, destination);
+  }
+  if (record_u32(record, kRecExtraFlags) & kExtraReadOnly)
+    set_read_only(outcome == kOutcomeAtRestart ? temporary : destination, true);
+
+follow_up:
+  set_record_state(record, (uint16_t)outcome);
+  follow_ups(state, record, destination, outcome);
+  if (flags & kFileScreenSaver) state.screen_saver_record = record;
+  if (flags & kFileNoReturn) state.cancel_locked = true;
+  return true;
+}
+
+bool replace_at_reboot(SetupState& state, const char* destination, const char* file) {
+  if (destination) set_read_only(destination, false);
   if (!state.is_nt) return schedule_in_wininit(destination, file);
   DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT | (destination ? MOVEFILE_REPLACE_EXISTING : 0);
   return MoveFileExA(file, destination, flags) != 0;

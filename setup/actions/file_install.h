@@ -1,7 +1,27 @@
-// Installing one file record, and replacing files at the next Windows start.
+// Installing one file record: its bytes into a temporary copy beside the
+// destination (".$$A"), checked, stamped and moved into place, or left for
+// the next Windows start when the destination is in use.
 #pragma once
+#include <stdint.h>
+
 #include "setup_state.h"
 
+// Handles one record of the current file list. False stops the run, with
+// error_code and message_argument set; the temporary copy is gone then.
+bool install_file_record(SetupState& state, uint8_t* record, int progress_from,
+                         int progress_to);
+// Moves `temporary` onto `destination` and returns the outcome: 23 or 25;
+// 500 (restart requested) or 23 (identical) when the destination is in use;
+// 27 when it cannot be replaced at all (the temporary copy is left).
+int move_into_place(SetupState& state, const uint8_t* record, const char* destination,
+                    const char* temporary);
 // Schedules `file` to replace `destination` at the next Windows start, or
 // to be deleted when destination is null. True on success.
 bool replace_at_reboot(SetupState& state, const char* destination, const char* file);
+// False when the user declines to replace a newer destination, or one in
+// another language (record flags kFileVersionCheck, kFileLanguageCheck).
+bool check_installed_version(SetupState& state, const uint8_t* record, const char* destination);
+// The temporary copy a deferred record (outcome 502) keeps for the finishing
+// step, or null; forget_deferred_copy frees the name (not the file).
+const char* deferred_copy(const uint8_t* record);
+void forget_deferred_copy(uint8_t* record);

@@ -65,3 +65,20 @@ bool look_up_path(const char* path) {
 bool enter_directory(const char* path) { return chdir(path) == 0; }
 
 bool make_directory(const char* path) { return mkdir(path, 0755) == 0; }
+
+bool path_exists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+bool is_read_only(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && !(st.st_mode & S_IWUSR);
+}
+
+bool set_read_only(const char* path, bool read_only) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  mode_t mode = read_only ? st.st_mode & ~(mode_t)0222 : st.st_mode | S_IWUSR;
+  return chmod(path, mode & 07777) == 0;
+}

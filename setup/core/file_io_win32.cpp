@@ -69,3 +69,17 @@ bool look_up_path(const char* path) {
 bool enter_directory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
 bool make_directory(const char* path) { return CreateDirectoryA(path, NULL) != 0; }
+
+bool path_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool is_read_only(const char* path) {
+  DWORD a = GetFileAttributesA(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+bool set_read_only(const char* path, bool read_only) {
+  DWORD a = GetFileAttributesA(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return false;
+  a = read_only ? a | FILE_ATTRIBUTE_READONLY : a & ~FILE_ATTRIBUTE_READONLY;
+  return SetFileAttributesA(path, a) != 0;
+}

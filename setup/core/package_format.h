@@ -132,3 +132,98 @@ inline uint16_t get_u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8);
 inline uint32_t get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
+
+// File list (5178): u32 count, then self-sized file records:
+//
+//   +0  u32 length, this field included    +28 u32 data-area offset of the stream
+//   +4  u16 install state (below)          +32 u32 stored size of the stream
+//   +6  u16 start-menu icon index          +36 u32 free for run-time data
+//   +8  u32 file-list flags (kFile...)     +40 u32 base record index (patches)
+//   +12 u32 extra flags (kExtra...)        +44 u16 base list (language) index
+//   +16 u32 destination type 0-10          +46 version block, 20 bytes, when
+//   +20 u32 checksum of the file               flags & (kFileVersionCheck |
+//   +24 u32 size of the file                   kFileLanguageCheck)
+//   then the times block (3 FILETIMEs, 24 bytes) when flags & kFileTimes,
+//   then ten NUL-terminated strings (the tenth only for destination type 8).
+enum FileRecordOffset : uint32_t {
+  kRecLength = 0,
+  kRecState = 4,
+  kRecIconIndex = 6,
+  kRecFlags = 8,
+  kRecExtraFlags = 12,
+  kRecType = 16,
+  kRecChecksum = 20,
+  kRecSize = 24,
+  kRecDataOffset = 28,
+  kRecStoredSize = 32,
+  kRecRunData = 36,
+  kRecBaseIndex = 40,
+  kRecBaseList = 44,
+  kRecFixedSize = 46,
+};
+const uint32_t kRecVersionSize = 20;  // u32 high, u32 low, 2 x u32 unused, u32 translation
+const uint32_t kRecTimesSize = 24;    // creation, last access, last write
+const int kRecStringCount = 10;
+
+// File record strings.
+enum FileRecordString {
+  kStrPackagePath = 0,
+  kStrMenuFolders = 1,
+  kStrMenuName = 2,
+  kStrMenuArguments = 3,
+  kStrMenuIcon = 4,
+  kStrDesktopName = 5,
+  kStrDesktopArguments = 6,
+  kStrDesktopIcon = 7,
+  kStrParameters = 8,
+  kStrTargetFolder = 9,  // destination type 8 only
+};
+
+// Install state (u16 at +4): package marks, replaced by the outcome.
+const uint16_t kStatePatch = 0x1;
+const uint16_t kStateUninstaller = 0x2;
+enum FileOutcome : uint16_t {
+  kOutcomeNone = 0,
+  kOutcomeReplaced = 23,   // installed over an existing file
+  kOutcomeInstalled = 25,  // installed, no file existed
+  kOutcomeFailed = 27,     // cannot be replaced
+  kOutcomeAtRestart = 500,
+  kOutcomeLeft = 501,      // left as it was
+  kOutcomeDeferred = 502,  // temporary copy kept for the finishing step
+};
+
+// File-list flags (u32 at +8).
+enum FileFlag : uint32_t {
+  kFileNotInUse = 0x1,
+  kFileVersionCheck = 0x2,
+  kFileLanguageCheck = 0x4,
+  kFileTimes = 0x8,
+  kFileNoReturn = 0x10,
+  kFileExternal = 0x20,
+  kFileOnlyIfAbsent = 0x40,
+  kFileNotRemovable = 0x80,
+  kFileSourceRelative = 0x100,
+  kFileFolder = 0x200,
+  kFileShared = 0x400,
+  kFileScreenSaver = 0x800,
+  kFileSelfRegistering = 0x1000,
+  kFileVersionMask = 0xFE000,  // bits 13-19: Windows versions
+  kFileDownload = 0x200000,
+};
+const uint32_t kExtraReadOnly = 0x1000;     // extra flags (u32 at +12)
+const uint32_t kExtraRegistrationKind = 0x6000;
+
+enum DestinationType : uint32_t {
+  kDestInstallDir = 0,
+  kDestWindows = 1,
+  kDestShared = 2,
+  kDestFonts = 3,
+  kDestInstallDirFlat = 4,
+  kDestDesktop = 5,
+  kDestCommonDesktop = 6,
+  kDestTemp = 7,
+  kDestNamedFolder = 8,
+  kDestDocuments = 9,
+  kDestAppData = 10,
+  kDestTypeCount = 11,
+};

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "file_record.h"
 #include "memory.h"
 #include "package_format.h"
 #include "streams.h"
@@ -140,14 +141,15 @@ bool read_language(Loader& l, const BlockHead& head) {
   return true;
 }
 
-// A file list: u32 count, then self-sized records (first u32: length).
+// A file list: u32 count, then self-sized records (first u32: length),
+// each sound in itself.
 bool file_list_is_sound(const uint8_t* list, uint32_t size) {
   if (size < 4) return false;
   uint32_t count = get_u32(list), at = 4;
   for (uint32_t i = 0; i < count; ++i) {
     if (size - at < 4) return false;
     uint32_t length = get_u32(list + at);
-    if (length < 4 || length > size - at) return false;
+    if (length > size - at || !file_record_is_sound(list + at, length)) return false;
     at += length;
   }
   return true;

@@ -4,11 +4,34 @@
 
 #include "file_io.h"
 
-void copy_path(char* dst, const char* src) {
+static void copy_path_n(char* dst, const char* src, size_t room) {
   size_t n = strlen(src);
-  if (n >= kMaxPath) n = kMaxPath - 1;
-  memcpy(dst, src, n);
+  if (n >= room) n = room - 1;
+  memmove(dst, src, n);
   dst[n] = 0;
+}
+
+void copy_path(char* dst, const char* src) { copy_path_n(dst, src, kMaxPath); }
+
+void append_path(char* path, const char* text) {
+  size_t n = strlen(path);
+  if (n < kMaxPath - 1) copy_path_n(path + n, text, kMaxPath - n);
+}
+
+bool cut_last_component(char* path) {
+  char* last = strrchr(path, '\\');
+  if (!last) return false;
+  last[last == path + 2 && path[1] == ':' ? 1 : 0] = 0;
+  return true;
+}
+
+static char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
+
+bool same_text(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (lower(*a) != lower(*b)) return false;
+    if (!*a) return true;
+  }
 }
 
 void add_backslash(char* path) {

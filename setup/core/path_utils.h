@@ -22,3 +22,11 @@ void replace_extension(char* path, const char* ext);
 // entering it (which leaves it the current directory) and created when that
 // fails. Returns false when a folder could be neither entered nor created.
 bool create_directories(const char* path);
+
+// Appends text, cutting what does not fit in kMaxPath bytes.
+void append_path(char* path, const char* text);
+// Cuts the last "\" and what follows; a drive root keeps its "\". False
+// (path unchanged) when there is no "\".
+bool cut_last_component(char* path);
+// Compares without regard to the case of ASCII letters.
+bool same_text(const char* a, const char* b);

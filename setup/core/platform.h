@@ -23,6 +23,25 @@ void correct_letter_case(char* path);
 // IDYES = 6, ...). Without a user interface: IDOK, or IDYES for questions.
 int message_box(void* owner, const char* text, const char* caption, unsigned style);
 
+// Shell folders by CSIDL value; false when the shell names none. The
+// native stand-in reads them from SETUP_SHELL_FOLDER_<csidl> so tests can
+// exercise every fallback.
+bool shell_folder(int csidl, char* out);  // kMaxPath bytes
+const int kCsidlPersonal = 0x05, kCsidlFonts = 0x14, kCsidlDesktopDirectory = 0x10,
+          kCsidlCommonDesktopDirectory = 0x19, kCsidlAppData = 0x1A,
+          kCsidlLocalAppData = 0x1C, kCsidlCommonAppData = 0x23, kCsidlProfile = 0x28,
+          kCsidlCommonDocuments = 0x2E;
+// The Windows folder, the system folder and the user's temporary folder.
+void windows_folder(char* out);  // kMaxPath bytes each
+void system_folder(char* out);
+void temp_folder(char* out);
+// Today's local date (the native stand-in honours SETUP_DATE=yyyymmdd).
+void local_date(uint32_t* year, uint32_t* month, uint32_t* day);
+// The version library's shared-file search for `name`: the folder it names
+// (empty when none) and whether it reports the file in use.
+void shared_file_folder(const char* name, const char* windows_dir, const char* app_dir,
+                        char* folder, bool* in_use);
+
 // Predefined registry roots, as their handle values.
 const uintptr_t kHkeyClassesRoot = 0x80000000u;
 const uintptr_t kHkeyCurrentUser = 0x80000001u;

@@ -1,7 +1,11 @@
 // Stand-ins for the native builds: no registry, no profile files, no user.
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "platform.h"
+#include "path_utils.h"
 
 bool read_registry_text(uintptr_t, const char*, const char*, char*, size_t) { return false; }
 bool registry_key_exists(uintptr_t, const char*) { return false; }
@@ -17,4 +21,39 @@ void correct_letter_case(char*) {}
 int message_box(void*, const char*, const char*, unsigned style) {
   const unsigned kYesNo = 0x4;
   return (style & 0xF) == kYesNo ? 6 : 1;
+}
+
+bool shell_folder(int csidl, char* out) {
+  char name[40];
+  snprintf(name, sizeof name, "SETUP_SHELL_FOLDER_%d", csidl);
+  const char* value = getenv(name);
+  if (!value) return false;
+  copy_path(out, value);
+  return true;
+}
+
+void windows_folder(char* out) { copy_path(out, "C:\\WINDOWS"); }
+void system_folder(char* out) { copy_path(out, "C:\\WINDOWS\\SYSTEM"); }
+void temp_folder(char* out) { copy_path(out, "C:\\TEMP\\"); }
+
+void local_date(uint32_t* year, uint32_t* month, uint32_t* day) {
+  const char* fixed = getenv("SETUP_DATE");
+  if (fixed) {
+    unsigned long date = strtoul(fixed, nullptr, 10);
+    *year = (uint32_t)(date / 10000);
+    *month = (uint32_t)(date / 100 % 100);
+    *day = (uint32_t)(date % 100);
+    return;
+  }
+  time_t now = time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  *year = (uint32_t)t.tm_year + 1900;
+  *month = (uint32_t)t.tm_mon + 1;
+  *day = (uint32_t)t.tm_mday;
+}
+
+void shared_file_folder(const char*, const char*, const char*, char* folder, bool* in_use) {
+  folder[0] = 0;
+  *in_use = false;
 }

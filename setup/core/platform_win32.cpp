@@ -2,6 +2,8 @@
 
 #include <string.h>
 #include <windows.h>
+#include <shlobj.h>
+#include <winver.h>
 
 #include "path_utils.h"
 
@@ -71,4 +73,48 @@ void correct_letter_case(char* path) {
 
 int message_box(void* owner, const char* text, const char* caption, unsigned style) {
   return MessageBoxA((HWND)owner, text, caption, style);
+}
+
+bool shell_folder(int csidl, char* out) {
+  // Location and path from the item list: both exist since Windows 95,
+  // unlike the one-call forms.
+  LPITEMIDLIST list;
+  if (SHGetSpecialFolderLocation(NULL, csidl, &list) != S_OK) return false;
+  char path[MAX_PATH];
+  bool ok = SHGetPathFromIDListA(list, path) != 0;
+  IMalloc* shell_malloc;
+  if (SHGetMalloc(&shell_malloc) == S_OK) {
+    shell_malloc->Free(list);
+    shell_malloc->Release();
+  }
+  if (ok) copy_path(out, path);
+  return ok;
+}
+
+void windows_folder(char* out) {
+  if (!GetWindowsDirectoryA(out, kMaxPath)) out[0] = 0;
+}
+void system_folder(char* out) {
+  if (!GetSystemDirectoryA(out, kMaxPath)) out[0] = 0;
+}
+void temp_folder(char* out) {
+  if (!GetTempPathA(kMaxPath, out)) out[0] = 0;
+}
+
+void local_date(uint32_t* year, uint32_t* month, uint32_t* day) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  *year = t.wYear;
+  *month = t.wMonth;
+  *day = t.wDay;
+}
+
+void shared_file_folder(const char* name, const char* windows_dir, const char* app_dir,
+                        char* folder, bool* in_use) {
+  char current[MAX_PATH];
+  UINT current_size = MAX_PATH, folder_size = MAX_PATH;
+  folder[0] = 0;
+  DWORD r = VerFindFileA(VFFF_ISSHAREDFILE, (LPSTR)name, (LPSTR)windows_dir, (LPSTR)app_dir, current, &current_size,
+                         folder, &folder_size);
+  *in_use = (r & VFF_FILEINUSE) != 0;
 }

@@ -23,6 +23,10 @@ struct SetupCallbacks {
   bool (*ask_for_disk)(SetupState& state, int disk_number);
   // Stops a running installation after the user cancelled.
   void (*abort_installation)(SetupState& state);
+  // Answers a message box instead of the user (tests); null: a real box.
+  int (*message_box)(SetupState& state, const char* text, unsigned style);
+  // Shows the installation's progress, 0-100.
+  void (*show_progress)(SetupState& state, int percent);
 };
 
 struct SetupState {
@@ -62,7 +66,8 @@ struct SetupState {
   int current_language;  // -1 before the first selection
   const uint8_t* current_language_record;
   uint32_t current_language_size;
-  const uint8_t* current_file_list;  // first file record, or null
+  uint8_t* current_file_list;  // first file record, or null; the run writes
+                               // outcomes and flags into its records
   uint32_t current_file_count;
 
   bool uninstall_mode;
@@ -75,6 +80,9 @@ struct SetupState {
   char package_path[kMaxPath];  // copy of source_path; base of disk file names
   char install_dir[kMaxPath];
   char message_argument[kMaxPath];  // text for "%s" of the failure message
+  // Destination of the file record looked at last (destination_path):
+  // base folder and appended part may each take a whole path.
+  char current_path[2 * kMaxPath];
 
   // Package position (set by the block reader).
   uint32_t package_offset;
@@ -114,6 +122,17 @@ struct SetupState {
   uint32_t last_stream_error;
   bool cancelled;
   int restart_requested;
+  uint32_t system_error;  // Windows error number shown with error 1000
+
+  // Installation run.
+  bool installing;                     // from a successful start to the finish or an abort
+  uint8_t* run_record;                 // next file record of the run
+  int run_index;                       // index of the record handled last, -1 at the start
+  bool required_file_checked;
+  bool cancel_locked;                  // a point-of-no-return record was handled
+  char uninstaller_path[kMaxPath];     // destination of the uninstaller record
+  char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"
+  const uint8_t* screen_saver_record;  // last handled record with kFileScreenSaver
 
   // Wizard state.
   int page_result;  // 0 while a page runs; 1 Next, 1045 Back, 2 end

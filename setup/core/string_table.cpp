@@ -45,8 +45,23 @@ const char* string_at(const SetupState& state, int group, int index) {
 }
 
 int show_message(SetupState& state, const char* text, unsigned style) {
+  if (state.callbacks.message_box) return state.callbacks.message_box(state, text, style);
   void* owner = state.wizard_frame ? state.wizard_frame : state.main_window;
   return message_box(owner, text, string_at(state, 7, 0), style);
+}
+
+void format_with_argument(char* out, uint32_t size, const char* text, const char* argument) {
+  uint32_t n = 0;
+  if (!size) return;
+  for (const char* p = text; *p && n + 1 < size; ++p) {
+    if (p[0] == '%' && p[1] == 's') {
+      for (const char* a = argument; *a && n + 1 < size; ++a) out[n++] = *a;
+      ++p;
+    } else {
+      out[n++] = *p;
+    }
+  }
+  out[n] = 0;
 }
 
 bool confirm(SetupState& state, int question, int information) {
@@ -62,7 +77,7 @@ void select_language(SetupState& state, int index) {
   if (state.current_language >= 0 && state.language_dirs[state.current_language])
     copy_path(state.language_dirs[state.current_language], state.install_dir);
   state.current_language = index;
-  const uint8_t* list = state.file_lists[index];
+  uint8_t* list = state.file_lists[index];
   if (list && state.file_list_sizes[index] >= 4) {
     state.current_file_count = get_u32(list);
     state.current_file_list = list + 4;
@@ -73,15 +88,6 @@ void select_language(SetupState& state, int index) {
   state.current_language_record = state.languages[index];
   state.current_language_size = state.language_sizes[index];
   if (state.language_dirs[index]) copy_path(state.install_dir, state.language_dirs[index]);
-}
-
-static bool equal_ignoring_case(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a >= 'A' && *a <= 'Z' ? (char)(*a + 32) : *a;
-    char y = *b >= 'A' && *b <= 'Z' ? (char)(*b + 32) : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
 }
 
 static uintptr_t folder_root(uint32_t value) {
@@ -148,7 +154,7 @@ void compute_default_folder(SetupState& state, const uint8_t* record, uint32_t) 
   bool parent = false;
   const char* folder = record_text(record, kLangDefaultFolder);
   if (*folder) {
-    if (equal_ignoring_case(folder, "#parent#")) parent = true;
+    if (same_text(folder, "#parent#")) parent = true;
     else copy_path(state.install_dir, folder);
   }
   bool found = folder_from_registry(record, candidate) || folder_from_ini(state, record, candidate);

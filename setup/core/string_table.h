@@ -20,6 +20,10 @@ const int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
 const char* string_at(const SetupState& state, int group, int index);
 // A message box captioned with (7, 0), owned by the wizard or main window.
 int show_message(SetupState& state, const char* text, unsigned style);
+// Copies text into out (size bytes, cut to fit), with every "%s" replaced
+// by argument. Nothing else is interpreted: package texts are no format
+// strings.
+void format_with_argument(char* out, uint32_t size, const char* text, const char* argument);
 // Asks (7, question) with Yes/No; an empty question counts as Yes. After a
 // Yes, shows (7, information) when the index is not 0 and the text exists.
 bool confirm(SetupState& state, int question, int information);

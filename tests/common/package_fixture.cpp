@@ -108,3 +108,51 @@ Bytes layout_block(int pages_with_records, uint32_t installed_root, const std::s
   }
   return b;
 }
+
+Bytes file_record(const TestFileRecord& f) {
+  Bytes r;
+  put_u32(r, 0);  // length, set below
+  put_u16(r, f.state);
+  put_u16(r, 0);
+  for (uint32_t v : {f.flags, f.extra_flags, f.type, f.checksum, f.size, f.data_offset,
+                     f.stored_size, 0u, f.base_index})
+    put_u32(r, v);
+  put_u16(r, f.base_list);
+  if (f.flags & (kFileVersionCheck | kFileLanguageCheck)) {
+    for (uint32_t v : {f.version_high, f.version_low, 0u, 0u, f.translation}) put_u32(r, v);
+  }
+  if (f.flags & kFileTimes) {
+    for (uint64_t t : f.times) {
+      put_u32(r, (uint32_t)t);
+      put_u32(r, (uint32_t)(t >> 32));
+    }
+  }
+  for (int i = 0; i < kRecStringCount; ++i) {
+    if (i == kStrTargetFolder && f.type != kDestNamedFolder && f.strings.size() <= 9) break;
+    if (i < (int)f.strings.size()) r.insert(r.end(), f.strings[i].begin(), f.strings[i].end());
+    r.push_back(0);
+  }
+  set_u32(r, 0, (uint32_t)r.size());
+  return r;
+}
+
+Bytes file_list(const std::vector<TestFileRecord>& records) {
+  Bytes list;
+  put_u32(list, (uint32_t)records.size());
+  for (const TestFileRecord& f : records) {
+    Bytes r = file_record(f);
+    list.insert(list.end(), r.begin(), r.end());
+  }
+  return list;
+}
+
+void store_file(Bytes& data, TestFileRecord& record, const Bytes& content, Storage storage) {
+  Bytes body = compressed_body(content, storage);
+  record.data_offset = (uint32_t)data.size();
+  record.stored_size = (uint32_t)body.size() - 4;  // method byte and stream
+  record.size = (uint32_t)content.size();
+  uint32_t c = 0;
+  for (uint8_t b : content) c = ((c << 1) | (c >> 31)) + b;
+  record.checksum = c;
+  data.insert(data.end(), body.begin() + 4, body.end());
+}

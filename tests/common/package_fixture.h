@@ -45,3 +45,25 @@ Bytes language_record(const TestLanguage& language);
 // (each pointing at a zeroed 56-byte record appended after the header).
 Bytes layout_block(int pages_with_records = 0, uint32_t installed_root = 0,
                    const std::string& installed_key = "");
+
+// One file record of a file list (layout in package_format.h).
+struct TestFileRecord {
+  uint16_t state = 0;      // kStatePatch, kStateUninstaller
+  uint32_t flags = 0x000FE000;  // every Windows version
+  uint32_t extra_flags = 0;
+  uint32_t type = 0;
+  uint32_t checksum = 0, size = 0;
+  uint32_t data_offset = 0, stored_size = 0;
+  uint32_t base_index = 0;
+  uint16_t base_list = 0;
+  uint32_t version_high = 0, version_low = 0, translation = 0;  // written with flags 0x2 / 0x4
+  uint64_t times[3] = {0, 0, 0};                               // written with flags 0x8
+  std::vector<std::string> strings;  // string 0 first; missing ones are empty
+};
+Bytes file_record(const TestFileRecord& record);
+// u32 count and the records.
+Bytes file_list(const std::vector<TestFileRecord>& records);
+// Appends `content` as a stored stream to `data` and points the record at
+// it, with the content's size and checksum.
+void store_file(Bytes& data, TestFileRecord& record, const Bytes& content,
+                Storage storage = kZlib);

@@ -11,6 +11,10 @@
 
 namespace {
 
+void set_u32_le(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (uint8_t)(v >> (8 * i));
+}
+
 TestLanguage english() {
   TestLanguage l;
   l.groups.resize(9);
@@ -218,13 +222,10 @@ TEST_F(PackageReaderTest, PerLanguageBlocksBelongToTheLastRecord) {
   TestLanguage second = english();
   second.version = "Deutsch";
   second.default_folder = "C:\\Beispiel";
-  Bytes list;
-  put_u32(list, 2);
-  put_u32(list, 8);
-  put_u32(list, 0xAAAAAAAA);
-  put_u32(list, 6);
-  list.push_back(1);
-  list.push_back(2);
+  TestFileRecord a, b;
+  a.strings = {"a.txt"};
+  b.strings = {"b.txt"};
+  Bytes list = file_list({a, b});
   p.blocks.push_back({kTagRegistryEntries, text_bytes("for english")});
   p.blocks.push_back({kTagLanguage, language_record(second)});
   p.blocks.push_back({kTagFileList, list, kZlib});
@@ -269,6 +270,29 @@ TEST_F(PackageReaderTest, StringLookupsNeverFail) {
   EXPECT_STREQ("", string_at(empty, 7, 0));  // no record selected yet
 }
 
+TEST_F(PackageReaderTest, MessagesTakeTheirArgumentAndNothingElse) {
+  struct Case {
+    const char* text;
+    const char* argument;
+    uint32_t size;
+    const char* want;
+  } cases[] = {
+      {"Cannot open the following file:\n%s", "C:\\a.txt", 260,
+       "Cannot open the following file:\nC:\\a.txt"},
+      {"%s and %s", "x", 260, "x and x"},
+      {"%d%% of %x", "x", 260, "%d%% of %x"},  // no format string: printed as it stands
+      {"ends with %", "x", 260, "ends with %"},
+      {"File %s here", "long-name", 10, "File long"},  // cut to fit
+      {"abc", "x", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char out[260];
+    format_with_argument(out, c.size, c.text, c.argument);
+    EXPECT_STREQ(c.want, out);
+  }
+}
+
 TEST_F(PackageReaderTest, DamagedAndHostileFilesFailCleanly) {
   Bytes bad_offset = language_record(english());
   bad_offset[kLangVersionName] = 0xF0;  // version name far past the end
@@ -280,9 +304,23 @@ TEST_F(PackageReaderTest, DamagedAndHostileFilesFailCleanly) {
   Bytes short_record(100, 0);
   Bytes bad_layout = layout_block(1);
   bad_layout[kLayoutPageTable] = 0xF0;  // page record past the block
-  Bytes bad_list;
-  put_u32(bad_list, 3);  // three records announced, one present
-  put_u32(bad_list, 4);
+  TestFileRecord record;
+  record.strings = {"app.exe", "Menu"};
+  Bytes bad_list = file_list({record, record});
+  bad_list[0] = 3;  // three records announced, two present
+  Bytes unterminated_record = file_list({record});
+  unterminated_record.pop_back();  // the last string loses its NUL
+  set_u32_le(unterminated_record, 4, (uint32_t)unterminated_record.size() - 4);
+  Bytes short_file_record;
+  put_u32(short_file_record, 1);
+  put_u32(short_file_record, 40);  // less than the fixed part
+  short_file_record.resize(44, 0);
+  Bytes missing_block = file_list({record});
+  missing_block[4 + kRecFlags] |= kFileTimes;  // a times block longer than the strings
+  record.type = kDestNamedFolder;  // needs a tenth string
+  Bytes no_tenth = file_list({record});
+  no_tenth.pop_back();
+  set_u32_le(no_tenth, 4, (uint32_t)no_tenth.size() - 4);
   Bytes bad_stream = compressed_body(text_bytes("hello hello hello"), kZlib);
   bad_stream[8] ^= 0xFF;
   Bytes huge_unpacked = compressed_body(text_bytes("tiny"), kZlib);
@@ -300,6 +338,10 @@ TEST_F(PackageReaderTest, DamagedAndHostileFilesFailCleanly) {
       {"record shorter than its header", {{kTagLanguage, short_record}}, true},
       {"page record past the layout", {{kTagLayout, bad_layout}}, true},
       {"file list shorter than its count", {{kTagFileList, bad_list}}, true},
+      {"file record string past its length", {{kTagFileList, unterminated_record}}, true},
+      {"file record shorter than its fixed part", {{kTagFileList, short_file_record}}, true},
+      {"file record without its times block", {{kTagFileList, missing_block}}, true},
+      {"type 8 record without its folder", {{kTagFileList, no_tenth}}, true},
       {"block claims more than the file", {{4242, text_bytes("x"), kPlain, 0, 0x7FFFFFFF}}, true},
       {"size that wraps the position", {{4242, text_bytes("x"), kPlain, 0, 0xFFFFFFF8}}, true},
       {"corrupt compressed body", {{kTagBackgroundTitle, bad_stream, kPlain, kBlockCompressed}}, true},
