@@ -38,9 +38,13 @@ JSON
 }
 small_manifest ', "data": {"payload": "payload.bin"}' >"$work/small.json"
 small_manifest '' >"$work/nodata.json"
+# Uninstall mode: complete whatever the data area says.
+small_manifest ', "uninstall_mode": {"forced_page": 6, "language": 1}, "data": {"payload": "payload.bin"}' >"$work/uninstall.json"
 mkdir -p "$work/with blank"
 "$packbuild" --stub "$stub" -o "$work/with blank/small.exe" "$work/small.json" || fail "packbuild small"
 "$packbuild" --stub "$stub" -o "$work/restart.exe" "$work/nodata.json" || fail "packbuild restart copy"
+"$packbuild" --stub "$stub" -o "$work/uninstall.exe" "$work/uninstall.json" || fail "packbuild uninstall"
+head -c $(($(stat -c %s "$work/uninstall.exe") - 100)) "$work/uninstall.exe" >"$work/uninstall_cut.exe"
 cp "$stub" "$work/bare.exe"
 win_small=$(winepath -w "$work/with blank/small.exe" 2>/dev/null)
 while read -r want exe args; do
@@ -49,6 +53,7 @@ while read -r want exe args; do
 done <<RUNS
 0 restart.exe /B2
 0 restart.exe /H
+0 uninstall_cut.exe /H
 255 bare.exe
 RUNS
 run_exe 60 "$work/with blank/small.exe"
