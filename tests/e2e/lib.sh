@@ -48,7 +48,10 @@ finish() {
   echo "$e2e_name: ok"
 }
 
-# Ids of the visible windows whose title is exactly $1.
+# Title of the launcher's main window, as a pattern for windows_named.
+main_title='Pitchwright 1\.0 \.:: Quillfen ::\.'
+
+# Ids of the visible windows whose title is exactly $1 (a regular expression).
 windows_named() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null
 }
