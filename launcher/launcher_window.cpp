@@ -538,14 +538,11 @@ void on_close(Form1* w) {
 LRESULT CALLBACK form1_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Form1* w = &g_form;
   switch (msg) {
-    case WM_COMMAND: {
-      int id = LOWORD(wp);
+    case WM_COMMAND:
       if (w->syncing) return 0;
       for (int i = 0; i < kControlCount; ++i)
         if (w->control[i] == (HWND)lp) on_control_changed(w, i, HIWORD(wp));
-      (void)id;
       return 0;
-    }
     case WM_PAINT:
       on_paint(w);
       return 0;

@@ -82,7 +82,10 @@ void on_close(TuningTool* w) {
   store_settings(kToolSection, tool_settings(w->t));
   HWND main_window = w->main_window;
   DestroyWindow(w->hwnd);
-  if (main_window) ShowWindow(main_window, SW_SHOW);
+  if (main_window) {
+    ShowWindow(main_window, SW_SHOW);
+    SetForegroundWindow(main_window);
+  }
 }
 
 LRESULT CALLBACK tool_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

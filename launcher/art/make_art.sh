@@ -39,7 +39,7 @@ button minimise 19 18 _ '#3a4750' '#ffd34d' 11
 button tuning 40 40 TT '#4a3a7a' '#ffd34d' 14
 
 # About box: the title, a ball and three badges that link to the sites.
-save about.bmp -size 363x257 gradient:'#123d24'-'#0a1a10' \
+save about.bmp -size 363x264 gradient:'#123d24'-'#0a1a10' \
   -fill none -stroke '#2f7a45' -strokewidth 2 -draw "circle 181,110 181,170" \
   -stroke none -font $font -pointsize 24 -fill '#d4a017' -gravity north -annotate +0+18 'PITCHWRIGHT' \
   -font DejaVu-Sans -pointsize 11 -fill '#c9d8c9' -annotate +0+52 'quick match launcher' \

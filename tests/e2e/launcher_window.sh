@@ -43,17 +43,24 @@ start_args() {  # x y what
   tr -d '\r' <"$record" | sed -n 3p
 }
 
-# Waits (bounded) until the file holds the line.
-wait_line() {  # file line
-  for _ in $(seq 150); do grep -qxF "$2"$'\r' "$1" 2>/dev/null && return 0; sleep 0.2; done
-  return 1
-}
-
 # Clicks a point of the tuning tool's client area. Without a window manager
 # Wine draws the frame inside the X window: 3 pixels of border, a 16-pixel
 # tool caption.
 tool_click() {  # x y
   xdotool mousemove --window "$tt" $(($1 + 3)) $(($2 + 19)) click 1
+}
+
+# The profile functions rewrite the whole file for every entry, so a reader
+# may catch it half written. Clicks are handled in order: once the tuning
+# tool opened after a SAVE, that SAVE is done. The tool is closed again.
+after_save() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  click 559 509
+  tt=$(wait_windows 'Tuning Tool \.:: By Quillfen ::\.' 1) || { fail "the tuning tool did not open"; return; }
+  eval "$(xdotool getwindowgeometry --shell "$tt")"
+  xdotool mousemove --window "$tt" $((WIDTH - 12)) 10 click 1
+  wait_windows "$main_title" 1 >/dev/null || fail "the main window did not come back"
+  wait_ready
 }
 
 # F12 held long enough for the 100 ms poll, with a Wine window focused.
@@ -93,6 +100,13 @@ wait_pixel_near() {  # x y rrggbb
   return 1
 }
 
+# A window just shown again may miss the first click. It takes clicks once
+# it shows the hover picture of the START button under the mouse.
+wait_ready() {
+  xdotool mousemove --window "$win" 300 96
+  wait_pixel_near 281 88 e7bd42 >/dev/null || fail "the main window does not follow the mouse"
+}
+
 # ---- Placement, SAVE and the two STARTs ----
 if start_launcher; then
   eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -102,8 +116,8 @@ if start_launcher; then
 
   rm -f "$game/user.ini"
   click 236 96  # SAVE
-  wait_file "$game/user.ini" || fail "SAVE wrote no user.ini"
-  wait_line "$game/user.ini" 'DIFFICULTY_LEVEL=4' # the writer's last entry
+  after_save
+  [ -f "$game/user.ini" ] || fail "SAVE wrote no user.ini"
   for line in AUDIO=1 WINDOWED=0 HOME_TEAM=102 STADIUM=3 RESOLUTION=1024x768x32 \
     CAMERA_BIG_ZOOM_MODIFIER=0.15 SIDE_SELECT=-h HALF_SECONDS=240 \
     '[OPTIONS]' CAMERA=8 DIFFICULTY_LEVEL=4; do
@@ -116,6 +130,18 @@ if start_launcher; then
   args=$(start_args 624 73 "quick START")
   case "$args" in "  SKIP_FE=1    AUDIO=1 VIDEO=1 "*" HALF_SECONDS=240 ") ;;
     *) fail "quick START parameters: '$args'" ;; esac
+
+  # ---- Camera modifiers: the fields take digits, "-" and "." only ----
+  click 548 313  # Enable MODIFIER
+  click 685 337  # ZMO
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key End BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 50 '1x.5a'
+  click 236 96  # SAVE
+  after_save
+  grep -qxF $'CAMERA_ZOOM_MODIFIER=1.5\r' "$game/user.ini" ||
+    fail "ZOOM MODIFIER '1x.5a' did not become 1.5 in user.ini"
+  grep -qxF $'CAMERA_HEIGHT_MODIFIER=0.5\r' "$game/user.ini" || fail "HEIGHT MODIFIER lost"
 
   # ---- F12: the last of two games goes, the other stays ----
   mkdir -p "$game/second"
@@ -160,6 +186,7 @@ if start_launcher; then
   [ $? -eq 124 ] && { fail "F12 before START left DRC.EXE running"; kill "$drc"; }
 
   # ---- The tuning tool: same entries in the three files ----
+  wine reg delete 'HKCU\Software\PTWK\TT' /f >/dev/null 2>&1
   click 559 509
   if tt=$(wait_windows 'Tuning Tool \.:: By Quillfen ::\.' 1); then
     for _ in $(seq 50); do [ -z "$(windows_named "$main_title")" ] && break; sleep 0.2; done
