@@ -20,7 +20,10 @@ start_launcher() {
   win=$(wait_windows "$main_title" 1) || { fail "no launcher window"; return 1; }
 }
 
+# Focused first: a started game takes the focus, and a click on a window
+# that is not active may be spent on activating it.
 click() {  # x y, in the main window
+  xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool mousemove --window "$win" "$1" "$2" click 1
 }
 
@@ -170,6 +173,27 @@ if start_launcher; then
   args=$(start_args 314 96 "START after restart")
   grep -q ' WINDOWED=1 ' <<<"$args" || fail "restart: Windowed not restored"
   wine taskkill /f /im fifa10demo.exe >/dev/null 2>&1
+
+  # The invisible presets right of the CHEAT field.
+  for preset in "353 71 AUDIO=0 WINDOWED=1 RESOLUTION=640x480x32" \
+    "300 70 AUDIO=1 WINDOWED=0 RESOLUTION=1024x768x32"; do
+    set -- $preset
+    click "$1" "$2"
+    args=$(start_args 314 96 "START after a preset")
+    for line in "$3" "$4" "$5"; do
+      grep -q " $line " <<<"$args" || fail "preset at $1,$2: no $line"
+    done
+    wine taskkill /f /im fifa10demo.exe >/dev/null 2>&1
+  done
+
+  # "> Help" without the help document: readme.txt in Notepad.
+  click 105 549
+  if notepad=$(wait_windows '.*readme.*' 1); then
+    wine taskkill /f /im notepad.exe >/dev/null 2>&1
+  else
+    fail "> Help opened no readme.txt"
+  fi
+  wait_ready
 
   # ---- F12 before any START ends "drc.exe", whatever its case ----
   mkdir -p "$game/other"

@@ -79,10 +79,18 @@ wait_exit() {  # pid
 
 # Presses the OK button of a message box (no window manager: a click works
 # where keys need focus).
+# A window just shown may miss its first click under Wine without a window
+# manager, so the click is repeated (bounded) until the box is gone.
 click_ok() {  # window id
   local WIDTH HEIGHT X Y SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 20)) click 1 2>/dev/null
+    for _ in $(seq 10); do
+      xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+      sleep 0.2
+    done
+  done
 }
 
 # A sample game tree in a fresh folder of its own; prints the folder.
