@@ -55,8 +55,7 @@ void on_paint(AboutBox* ab) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, label_colour(kStyleYellowBold));
   RECT r = {10, client.bottom - 44, client.right - 10, client.bottom - 26};
-  std::string version = std::string("Version ") + kVersion;
-  DrawTextA(dc, version.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE);
+  DrawTextA(dc, kVersion, -1, &r, DT_CENTER | DT_SINGLELINE);
   OffsetRect(&r, 0, 18);
   DrawTextA(dc, kBuildDate, -1, &r, DT_CENTER | DT_SINGLELINE);
   SelectObject(dc, old);

@@ -134,18 +134,6 @@ if start_launcher; then
   case "$args" in "  SKIP_FE=1    AUDIO=1 VIDEO=1 "*" HALF_SECONDS=240 ") ;;
     *) fail "quick START parameters: '$args'" ;; esac
 
-  # ---- Camera modifiers: the fields take digits, "-" and "." only ----
-  click 548 313  # Enable MODIFIER
-  click 685 337  # ZMO
-  xdotool windowfocus --sync "$win" 2>/dev/null
-  xdotool key End BackSpace BackSpace BackSpace BackSpace
-  xdotool type --delay 50 '1x.5a'
-  click 236 96  # SAVE
-  after_save
-  grep -qxF $'CAMERA_ZOOM_MODIFIER=1.5\r' "$game/user.ini" ||
-    fail "ZOOM MODIFIER '1x.5a' did not become 1.5 in user.ini"
-  grep -qxF $'CAMERA_HEIGHT_MODIFIER=0.5\r' "$game/user.ini" || fail "HEIGHT MODIFIER lost"
-
   # ---- F12: the last of two games goes, the other stays ----
   mkdir -p "$game/second"
   cp "$game/fifa10demo.exe" "$game/second/fifa10demo.exe"
@@ -167,12 +155,24 @@ if start_launcher; then
   click 25 321   # Windowed
   close_launcher
   expect_eq 1 "$(wine reg query 'HKCU\Software\PTWK\PTW' /v c5 2>/dev/null | awk '/c5/ {print $3}' | tr -d '\r')" "stored c5"
+  wine reg add 'HKCU\Software\PTWK\PTW' /v c70 /d 1 /f >/dev/null 2>&1
 fi
 
 if start_launcher; then
   args=$(start_args 314 96 "START after restart")
   grep -q ' WINDOWED=1 ' <<<"$args" || fail "restart: Windowed not restored"
   wine taskkill /f /im fifa10demo.exe >/dev/null 2>&1
+
+  # ---- Camera modifiers (enabled by the stored c70): digits, "-" and "." only ----
+  click 685 337  # ZMO
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key End BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 50 '1x.5a'
+  click 236 96  # SAVE
+  after_save
+  grep -qxF $'CAMERA_ZOOM_MODIFIER=1.5\r' "$game/user.ini" ||
+    fail "ZOOM MODIFIER '1x.5a' gave '$(grep '^CAMERA_ZOOM' "$game/user.ini" | tr -d '\r')'"
+  grep -qxF $'CAMERA_HEIGHT_MODIFIER=0.5\r' "$game/user.ini" || fail "HEIGHT MODIFIER lost"
 
   # The invisible presets right of the CHEAT field.
   for preset in "353 71 AUDIO=0 WINDOWED=1 RESOLUTION=640x480x32" \
