@@ -1,12 +1,15 @@
-// The main window Form1. For now a plain window with the SAVE, START, quick
-// START and close buttons over the launcher's logic; the full presentation
-// comes later.
+// The main window Form1: every match control over the launcher's logic,
+// the picture buttons, the links bar, the two picture strips, dragging and
+// the F12 poll.
 #pragma once
 #include <windows.h>
 
 #include "launcher_flow.h"
 
-// Creates and shows the window; false when it cannot be created.
+extern const char kMainCaption[];  // "Pitchwright 1.0 .:: Quillfen ::."
+
+// Start-up steps 8 and 9: creates and shows the window; false when it
+// cannot be created.
 bool create_launcher_window(HINSTANCE instance, Launcher* launcher);
 
 // Shows one of the two launcher messages with the error icon.

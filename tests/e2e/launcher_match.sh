@@ -12,20 +12,20 @@ record="$game/standin.txt"
 wine reg delete 'HKCU\Software\PTWK' /f >/dev/null 2>&1
 
 # The record's third line: what followed the program name.
-started_with() {  # button x, what
+started_with() {  # button x, button y, what
   rm -f "$record"
-  xdotool mousemove --window "$win" "$1" 26 click 1
+  xdotool mousemove --window "$win" "$1" "$2" click 1
   for _ in $(seq 150); do [ -f "$record" ] && break; sleep 0.2; done
-  [ -f "$record" ] || { fail "$2: the game was not started"; return; }
+  [ -f "$record" ] || { fail "$3: the game was not started"; return; }
   tr -d '\r' <"$record" | sed -n 3p
 }
 
 wine "$game/PTWK/PW10/pitchwright.exe" >/dev/null 2>&1 &
 launcher=$!
-if win=$(wait_windows Pitchwright 1); then
+if win=$(wait_windows "$main_title" 1); then
   # First run: teams, stadium and lengths are the defaults over the sample
   # catalogues (first names alphabetically: Ashford Rovers, Harbour Stadium).
-  args=$(started_with 170 "START")
+  args=$(started_with 314 96 "START")
   case "$args" in
     "     AUDIO=1 VIDEO=1 WINDOWED=0 "*) ;;  # separator, " ", slots 1 and 2
     *) fail "START: parameters begin '${args:0:40}'" ;;
@@ -38,7 +38,7 @@ if win=$(wait_windows Pitchwright 1); then
   expect_eq "$(winepath -w "$game" 2>/dev/null)" "${cwd%\\}" "working folder"
   grep -q $'^HOME_TEAM=102\r$' "$game/user.ini" || fail "user.ini lacks HOME_TEAM=102"
 
-  args=$(started_with 280 "quick START")
+  args=$(started_with 624 73 "quick START")
   case "$args" in
     "  SKIP_FE=1    AUDIO=1 "*) ;;
     *) fail "quick START: parameters begin '${args:0:40}'" ;;

@@ -42,10 +42,10 @@ expect_message_and_end "five-character folder" "$game/PTWK/PW100/pitchwright.exe
 # A second copy is refused while the first runs; the first stays.
 wine "$game/PTWK/PW10/pitchwright.exe" >/dev/null 2>&1 &
 first=$!
-if wait_windows Pitchwright 1 >/dev/null; then
+if wait_windows "$main_title" 1 >/dev/null; then
   expect_message_and_end "second instance" "$game/PTWK/PW10/pitchwright.exe"
   kill -0 $first 2>/dev/null || fail "the first launcher ended with the second"
-  [ "$(windows_named Pitchwright | grep -c .)" -eq 1 ] || fail "the first launcher lost its window"
+  [ "$(windows_named "$main_title" | grep -c .)" -eq 1 ] || fail "the first launcher lost its window"
 else
   fail "first launcher showed no window"
 fi

@@ -48,7 +48,10 @@ finish() {
   echo "$e2e_name: ok"
 }
 
-# Ids of the visible windows whose title is exactly $1.
+# Title of the launcher's main window, as a pattern for windows_named.
+main_title='Pitchwright 1\.0 \.:: Quillfen ::\.'
+
+# Ids of the visible windows whose title is exactly $1 (a regular expression).
 windows_named() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null
 }
@@ -76,10 +79,18 @@ wait_exit() {  # pid
 
 # Presses the OK button of a message box (no window manager: a click works
 # where keys need focus).
+# A window just shown may miss its first click under Wine without a window
+# manager, so the click is repeated (bounded) until the box is gone.
 click_ok() {  # window id
   local WIDTH HEIGHT X Y SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 20)) click 1 2>/dev/null
+    for _ in $(seq 10); do
+      xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+      sleep 0.2
+    done
+  done
 }
 
 # A sample game tree in a fresh folder of its own; prints the folder.

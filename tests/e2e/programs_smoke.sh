@@ -25,7 +25,7 @@ game=$(make_sample_game "$pitchwright" "$standin")
 wine reg delete 'HKCU\Software\PTWK' /f >/dev/null 2>&1
 wine "$game/PTWK/PW10/pitchwright.exe" >/dev/null 2>&1 &
 launcher=$!
-if wait_windows Pitchwright 1 >/dev/null; then
+if wait_windows "$main_title" 1 >/dev/null; then
   [ -f "$game/bak_locale.ini" ] && [ ! -e "$game/locale.ini" ] || fail "locale.ini not moved aside"
   wine taskkill /im pitchwright.exe >/dev/null 2>&1
   wait_exit $launcher

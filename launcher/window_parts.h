@@ -1,0 +1,40 @@
+// Pieces shared by the launcher's windows: picture buttons with their hover
+// pictures, painted labels, fonts and shell opens.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// FBU(i): a picture button painted by its window. `normal` is NBU(i), the
+// picture taken at start, `hover` is HBU(i).
+struct PictureButton {
+  int index;  // FBU index: 0 close, 1 SAVE, 2 and 3 START, 4 tuning tool, 99 minimise
+  int x, y, w, h;
+  int normal_id, hover_id;  // bitmap resources
+  HBITMAP normal, hover;
+};
+
+// Loads the pictures and takes the size from the normal one.
+void load_button_pictures(HINSTANCE instance, PictureButton* buttons, int count);
+void free_button_pictures(PictureButton* buttons, int count);
+// Position in the array of the button under pt, or -1.
+int button_at(const PictureButton* buttons, int count, POINT pt);
+void paint_buttons(HDC dc, const PictureButton* buttons, int count, int hovered);
+
+// Label colours.
+enum LabelStyle { kStyleRedBold, kStyleBlueBold, kStyleGreen, kStyleYellowBold, kStylePlain };
+COLORREF label_colour(LabelStyle style);
+
+// Arial 9.75 point (13 pixels) and its bold form; Arial 9 bold for links.
+HFONT make_font(int pixel_height, bool bold);
+
+// Shell opens: the default operation, a normal window; results unexamined.
+void shell_open(HWND owner, const std::string& file, const std::string& params,
+                const std::string& folder);
+
+bool point_in(int x, int y, int w, int h, POINT pt);
+
+// A tooltip window with one tool per rectangle or control of owner.
+HWND create_tooltip(HWND owner);
+void add_tooltip_rect(HWND tip, HWND owner, UINT id, RECT r, const char* text);
+void add_tooltip_control(HWND tip, HWND owner, HWND control, const char* text);
