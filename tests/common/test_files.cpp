@@ -115,3 +115,21 @@ Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 void put_u32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(v >> (8 * i)));
 }
+
+#ifdef _WIN32
+std::string pending_renames() {
+  HKEY key;
+  std::string all;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return all;
+  static char buffer[65536];
+  DWORD size = sizeof buffer, type;
+  if (RegQueryValueExA(key, "PendingFileRenameOperations", NULL, &type, (BYTE*)buffer, &size) ==
+      ERROR_SUCCESS) {
+    for (DWORD i = 0; i < size; ++i) all += buffer[i] ? buffer[i] : '|';
+  }
+  RegCloseKey(key);
+  return all;
+}
+#endif

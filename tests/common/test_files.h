@@ -25,4 +25,10 @@ std::string env_path(const char* name);
 Bytes fixture(const std::string& name);
 
 Bytes text_bytes(const std::string& s);
+
+#ifdef _WIN32
+// The file renames Windows will perform at the next start, as the registry
+// holds them, every name followed by "|" (a deletion's empty target is "|").
+std::string pending_renames();
+#endif
 void put_u32(Bytes& b, uint32_t v);

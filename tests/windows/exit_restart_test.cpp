@@ -95,20 +95,7 @@ TEST_F(InstallerCopyTest, RelaunchCopyEndsAfterTheDataSizeAndRuns) {
   bool scheduled = false;
   for (int i = 0; i < 100 && !scheduled; ++i) {
     Sleep(100);
-    HKEY h;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
-                      0, KEY_READ, &h) != ERROR_SUCCESS)
-      continue;
-    static char value[65536];
-    DWORD size = sizeof value - 2;
-    if (RegQueryValueExA(h, "PendingFileRenameOperations", NULL, NULL, (BYTE*)value, &size) ==
-        ERROR_SUCCESS) {
-      value[size] = value[size + 1] = 0;
-      // Pairs of names; a deletion's second name is empty.
-      for (const char* p = value; p < value + size; p += strlen(p) + 1)
-        if (strstr(p, name.c_str())) scheduled = true;
-    }
-    RegCloseKey(h);
+    scheduled = pending_renames().find(name) != std::string::npos;
   }
   EXPECT_TRUE(scheduled) << name;
 }

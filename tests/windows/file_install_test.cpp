@@ -45,22 +45,6 @@ std::vector<std::string> files_in(const std::string& dir) {
   return names;
 }
 
-std::string pending_renames() {
-  HKEY key;
-  std::string all;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_READ, &key) != ERROR_SUCCESS)
-    return all;
-  char buffer[65536];
-  DWORD size = sizeof buffer, type;
-  if (RegQueryValueExA(key, "PendingFileRenameOperations", NULL, &type, (BYTE*)buffer, &size) ==
-      ERROR_SUCCESS) {
-    for (DWORD i = 0; i < size; ++i) all += buffer[i] ? buffer[i] : '|';
-  }
-  RegCloseKey(key);
-  return all;
-}
-
 void clear_pending_renames() {
   HKEY key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,

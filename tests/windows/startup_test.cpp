@@ -170,22 +170,8 @@ TEST_F(StartupTest, SecondStartOfTheSameFileEndsAtOnce) {
 TEST_F(StartupTest, CopyModeSchedulesItsOwnDeletion) {
   std::string good = installer("copy.exe", valid());
   EXPECT_EQ(0, run(good, "/DEL /H"));
-  HKEY h;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                                         "System\\CurrentControlSet\\Control\\Session Manager",
-                                         0, KEY_READ, &h));
-  char value[32768];
-  DWORD size = sizeof value - 2, type = 0;
-  LONG r = RegQueryValueExA(h, "PendingFileRenameOperations", NULL, &type, (BYTE*)value, &size);
-  RegCloseKey(h);
-  ASSERT_EQ(ERROR_SUCCESS, r);
-  value[size] = value[size + 1] = 0;
-  bool found = false;
-  // Pairs of names; a deletion's second name is empty.
-  for (const char* p = value; p < value + size; p += strlen(p) + 1) {
-    if (strstr(p, "copy.exe")) found = true;
-  }
-  EXPECT_TRUE(found);
+  std::string pending = pending_renames();
+  EXPECT_NE(std::string::npos, pending.find("copy.exe")) << pending;
 }
 
 }  // namespace
