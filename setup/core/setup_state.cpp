@@ -7,5 +7,6 @@ void init_setup_state(SetupState& state) {
   state.data_file = invalid_file();
   state.current_language = -1;
   state.forced_page = 0xFFFF;
+  state.current_page = -1;
   state.run_programs_at_end = true;
 }

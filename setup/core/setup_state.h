@@ -134,8 +134,33 @@ struct SetupState {
   char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"
   const uint8_t* screen_saver_record;  // last handled record with kFileScreenSaver
 
-  // Wizard state.
-  int page_result;  // 0 while a page runs; 1 Next, 1045 Back, 2 end
+  // Wizard state. Window and GDI handles are kept as void* so that the
+  // portable core needs no Windows headers.
+  int current_page;     // page being shown; -1 after the wizard ended
+  int sequence_index;   // position of current_page in the page sequence
+  int page_result;      // 0 while a page runs; 1 Next, 1045 Back, 2 end
+  uint32_t button_mask;  // 1 Back, 2 Next, 4 Cancel enabled; 0x100 Cancel ends at once
+  void* page_window;
+  void* banner;
+  void* side_panel;
+  void* button_bar;
+  void* next_button;
+  void* cancel_button;
+  void* layout_font;
+  void* banner_brush;
+  void* side_panel_brush;
+  void* button_bar_brush;
+  void* page_brush;
+  void* edit_brush;
+  int screen_centre_x, screen_centre_y;
+  bool write_protected_found;  // the directory page found read-only files to replace
+
+  // Links of the rich text controls on screen, emptied for every page.
+  struct LinkTable {
+    void* control;
+    void* list;  // owned; laid out by the markup module
+  } link_tables[50];
+  int link_table_count;
 
   int run_once_counter;  // next "QXLaunch%3.3d" number to try (000 to 099)
 
