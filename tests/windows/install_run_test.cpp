@@ -318,12 +318,14 @@ TEST_F(InstallRunTest, StoppedRunLosesNothing) {
       {"damaged stream", "", true, kErrInvalidData, "z.txt"},
       {"required file missing", "", false, kErrRequiredFileMissing, ""},
   };
-  for (const Case& c : cases) {
+  int run = 0;
+  for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     close_file(state.data_file);
     free_package(state);
     init_setup_state(state);
-    remove_tree(app);
+    app = dir + "\\App" + std::to_string(++run);  // a folder of its own per run
+    if (c.error == kErrFileInUse) c.argument = app + "\\busy.dll";
     ASSERT_TRUE(CreateDirectoryA(app.c_str(), NULL));
     ASSERT_TRUE(write_file(app + "\\a.txt", text_bytes("old a")));
     SetFileAttributesA((app + "\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY);

@@ -1,5 +1,6 @@
 #include "manifest_files.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
