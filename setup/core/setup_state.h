@@ -27,6 +27,8 @@ struct SetupCallbacks {
   int (*message_box)(SetupState& state, const char* text, unsigned style);
   // Shows the installation's progress, 0-100.
   void (*show_progress)(SetupState& state, int percent);
+  // Opens a document instead of the shell (tests).
+  void (*open_document)(SetupState& state, const char* target, const char* type);
 };
 
 struct SetupState {
