@@ -105,11 +105,15 @@ class MarkupTest : public ::testing::Test {
     EXPECT_NE(std::string::npos, at) << word;
     return {(LONG)at, (LONG)(at + strlen(word))};
   }
+  // The format of the whole word; selection reports are off meanwhile, or
+  // handle_notify would collapse the selection at once.
   static CHARFORMATA format_of(HWND c, const char* word) {
+    LRESULT mask = SendMessageA(c, EM_SETEVENTMASK, 0, ENM_LINK);
     CHARRANGE range = range_of(c, word);
     SendMessageA(c, EM_EXSETSEL, 0, (LPARAM)&range);
     CHARFORMATA f = {sizeof(f)};
     SendMessageA(c, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)&f);
+    SendMessageA(c, EM_SETEVENTMASK, 0, mask);
     return f;
   }
   // A click on `word` as the control reports it to its parent.
@@ -136,6 +140,10 @@ TEST_F(MarkupTest, FormattingReadsBack) {
                   "<fontsize=20>Big</font> <link=x>Link</link> <B><fontsize=12>Title</font></B>. "
                   "Plain");
   EXPECT_EQ("Bold Italic Under Strike Red Green Blue Black Big Link Title. Plain", text_of(c));
+  EXPECT_EQ(ENM_LINK | ENM_SELCHANGE, SendMessageA(c, EM_GETEVENTMASK, 0, 0));  // restored
+  CHARRANGE selection;
+  SendMessageA(c, EM_EXGETSEL, 0, (LPARAM)&selection);
+  EXPECT_EQ(selection.cpMin, selection.cpMax);
   struct Case {
     const char* word;
     DWORD mask;      // the property looked at
@@ -285,13 +293,15 @@ TEST_F(MarkupTest, SelectionIsSuppressed) {
 WNDPROC g_control_proc;
 int g_painted_enabled, g_painted_disabled;
 LRESULT CALLBACK spy_proc(HWND c, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_PAINT || message == WM_ERASEBKGND) ++(IsWindowEnabled(c) ? g_painted_enabled : g_painted_disabled);
+  if (message == WM_PAINT || message == WM_ERASEBKGND)
+    ++(IsWindowEnabled(c) ? g_painted_enabled : g_painted_disabled);
   return CallWindowProcA(g_control_proc, c, message, wparam, lparam);
 }
 
 TEST_F(MarkupTest, DisabledLabelsPaintAsEnabled) {
-  HWND label = CreateWindowExA(0, "RichEdit20A", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY,
-                               0, 0, 380, 60, page, NULL, GetModuleHandleA(NULL), NULL);
+  HWND label = CreateWindowExA(0, "RichEdit20A", "",
+                               WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 0, 0, 380, 60,
+                               page, NULL, GetModuleHandleA(NULL), NULL);
   g_control_proc = (WNDPROC)SetWindowLongPtrA(label, GWLP_WNDPROC, (LONG_PTR)spy_proc);
   subclass_rich_text(label);
   set_markup_text(state, label, "Plain label");
