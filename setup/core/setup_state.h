@@ -31,6 +31,8 @@ struct SetupCallbacks {
   void (*show_current_file)(SetupState& state, const char* path);
   // After the downloads: the banner's second line and the page's text.
   void (*show_run_texts)(SetupState& state, const char* subtitle, const char* text);
+  // Opens a document instead of the shell (tests).
+  void (*open_document)(SetupState& state, const char* target, const char* type);
 };
 
 struct SetupState {
