@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "package_format.h"
+#include "page_engine.h"
 #include "string_table.h"
 
 static const char kMainClass[] = "SetupRunClass";
@@ -61,5 +62,12 @@ bool create_main_window(SetupState& state) {
   state.main_window = window;
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
+  if (state.layout) {
+    bool popup = get_u32(state.layout + kLayoutFlags) & 0x2;
+    HWND frame = CreateDialogParamA(GetModuleHandleA(NULL),
+                                    MAKEINTRESOURCEA(popup ? kTemplatePopupFrame : kTemplateChild),
+                                    window, frame_proc, (LPARAM)&state);
+    if (frame) ShowWindow(frame, SW_SHOW);
+  }
   return true;
 }

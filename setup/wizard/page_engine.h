@@ -4,9 +4,45 @@
 #pragma once
 #include "setup_state.h"
 
+// Page record of the layout block (56 bytes; offsets of its control lists
+// count from the record) and control record (32 bytes).
+enum PageRecordOffset : uint32_t {
+  kPageFlags = 0,
+  kPageColour = 4,
+  kPageTextColour = 8,
+  kPageEditColour = 12,
+  kPageSideWidth = 16,
+  kPageSideColour = 20,
+  kPageSidePicture = 24,
+  kPageBannerHeight = 28,
+  kPageBannerColour = 32,
+  kPageBannerTextColour = 36,
+  kPageBannerPicture = 40,
+  kPageControlCount = 44,   // u16
+  kPageBannerCount = 46,    // u16
+  kPageControls = 48,
+  kPageBannerControls = 52,
+};
+enum ControlRecordOffset : uint32_t {
+  kControlKind = 0,  // u16
+  kControlId = 2,    // u16
+  kControlStyle = 4,
+  kControlExStyle = 8,
+  kControlFlags = 12,  // bit 0: rich text takes the edit colour, selectable
+  kControlLeft = 16,
+  kControlTop = 20,
+  kControlRight = 24,  // 0xFFFF: fills the page
+  kControlBottom = 28,
+  kControlRecordSize = 32,
+};
+const uint32_t kNoColour = 0xFFFFFFFF;
+
 // Shows the pages of the current language's sequence until the user
 // finishes or cancels.
 void run_wizard(SetupState& state);
+// After the installation run finished: the next Next lands on the end page
+// (page 6). Nothing happens for a forced page or a sequence without page 6.
+void move_to_end_page(SetupState& state);
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,9 +52,52 @@ void run_wizard(SetupState& state);
 // child (banner, side panel).
 enum { kTemplateChild = 112, kTemplatePopupFrame = 113, kTemplateHiddenChild = 132 };
 
+// Well-known control ids.
+enum {
+  kControlNext = 1,
+  kControlCancel = 2,
+  kControlBack = 1045,
+  kControlTitle = 1046,
+  kControlSubtitle = 1047,
+  kControlText = 1000,  // 1000 to 1003: entries (p, 2) to (p, 5)
+};
+
+// button_mask bits.
+enum {
+  kButtonBack = 0x1,
+  kButtonNext = 0x2,
+  kButtonCancel = 0x4,
+  kCancelAtOnce = 0x100,
+};
+
 // The frame's dialog procedure; the main window creates the frame from
 // template 112 or 113 with this procedure and &state as its parameter.
 INT_PTR CALLBACK frame_proc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 // Delivers waiting messages; blocking waits for at least one.
 void pump_messages(SetupState& state, bool blocking);
+
+// Shows current_page with `procedure`; the page result (2 when the page
+// cannot be shown).
+int run_page(SetupState& state, DLGPROC procedure);
+// Creates the controls of `count` 32-byte control records; colours are
+// COLORREFs, -1 for the system default.
+void create_controls(SetupState& state, HWND parent, int count, const uint8_t* records,
+                     uint32_t background, uint32_t edit_colour);
+void destroy_controls(HWND window);
+
+// The common page procedure: every page procedure calls it first with
+// WM_INITDIALOG (lparam: &state) and hands it what it does not handle.
+INT_PTR CALLBACK page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+// The state of a page (or any wizard window) after its WM_INITDIALOG; null
+// before.
+SetupState* window_state(HWND window);
+// Common set-up of every page after page_proc's WM_INITDIALOG: texts,
+// captions and buttons from `mask`.
+void init_page(SetupState& state, HWND page, uint32_t mask);
+// Stores button_mask and enables Back, Next and Cancel from its bits.
+void set_buttons(SetupState& state, uint32_t mask);
+// Caption (8, index) for button 1 Back, 2 Next or 4 Cancel.
+void set_button_caption(SetupState& state, int button, int index);
+// Tells the button bar that the page handled its command.
+INT_PTR set_message_result(HWND dialog);
 #endif
