@@ -24,6 +24,7 @@
 
 static INT_PTR CALLBACK panel_proc(HWND panel, UINT message, WPARAM wparam, LPARAM lparam);
 static INT_PTR CALLBACK button_bar_proc(HWND bar, UINT message, WPARAM wparam, LPARAM lparam);
+static void set_standard_captions(SetupState& state);
 
 namespace {
 
@@ -31,10 +32,14 @@ const uint32_t kLayoutPopupFrame = 0x2;        // layout flags
 const uint32_t kLangTitleInCaption = 0x20000000;  // language record second flags
 const uint32_t kLangRunWithoutProgress = 0x20;
 const int kEndPage = 6, kProgressPage = 5;
+const int kFormatted = 1025;  // wsprintfA writes at most 1024 characters and the NUL
+// Back, Next and Cancel: bits 0, 1 and 2 of button_mask.
+const uint16_t kButtonIds[3] = {kControlBack, kControlNext, kControlCancel};
 
 HINSTANCE instance() { return GetModuleHandleA(NULL); }
 
-int32_t layout_int(const SetupState& state, uint32_t offset) {
+// Kept out of line: the layout's fields are read in many places.
+__attribute__((noinline)) int32_t layout_int(const SetupState& state, uint32_t offset) {
   return (int32_t)get_u32(state.layout + offset);
 }
 uint32_t record_u32(const uint8_t* record, uint32_t offset) { return get_u32(record + offset); }
@@ -238,9 +243,7 @@ static INT_PTR CALLBACK button_bar_proc(HWND bar, UINT message, WPARAM wparam, L
       if (controls) create_controls(*state, bar, (int)count, controls, colour, kNoColour);
       state->next_button = GetDlgItem(bar, kControlNext);
       state->cancel_button = GetDlgItem(bar, kControlCancel);
-      set_button_caption(*state, 1, 0);
-      set_button_caption(*state, 2, 1);
-      set_button_caption(*state, 4, 2);
+      set_standard_captions(*state);
       place(bar, 0, layout_int(*state, kLayoutClientHeight) - height,
             layout_int(*state, kLayoutClientWidth), height, 0);
       return FALSE;
@@ -349,15 +352,19 @@ INT_PTR CALLBACK page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam
 
 void set_buttons(SetupState& state, uint32_t mask) {
   state.button_mask = mask;
-  HWND bar = (HWND)state.button_bar;
-  EnableWindow(GetDlgItem(bar, kControlBack), (mask & kButtonBack) != 0);
-  EnableWindow(GetDlgItem(bar, kControlNext), (mask & kButtonNext) != 0);
-  EnableWindow(GetDlgItem(bar, kControlCancel), (mask & kButtonCancel) != 0);
+  for (int i = 0; i < 3; ++i)
+    EnableWindow(GetDlgItem((HWND)state.button_bar, kButtonIds[i]), (mask >> i) & 1);
+}
+
+static void set_standard_captions(SetupState& state) {
+  for (int i = 0; i < 3; ++i) set_button_caption(state, 1 << i, i);
 }
 
 void set_button_caption(SetupState& state, int button, int index) {
-  int id = button == 1 ? kControlBack : button == 2 ? kControlNext : button == 4 ? kControlCancel : 0;
-  if (id) set_markup_text(state, GetDlgItem((HWND)state.button_bar, id), string_at(state, 8, index));
+  int bit = button == 1 ? 0 : button == 2 ? 1 : button == 4 ? 2 : -1;
+  if (bit >= 0)
+    set_markup_text(state, GetDlgItem((HWND)state.button_bar, kButtonIds[bit]),
+                    string_at(state, 8, index));
 }
 
 void init_page(SetupState& state, HWND page, uint32_t mask) {
@@ -373,18 +380,14 @@ void init_page(SetupState& state, HWND page, uint32_t mask) {
     if (get_u32(state.layout + kLayoutFlags) & kLayoutPopupFrame) {
       SetWindowTextA((HWND)state.wizard_frame, title_in_caption ? title : installer_title);
     } else if (title_in_caption) {
-      char caption[2 * kMaxPath + 8];
-      lstrcpynA(caption, installer_title, kMaxPath);
-      lstrcatA(caption, " - ");
-      lstrcpynA(caption + lstrlenA(caption), title, kMaxPath);
+      char caption[kFormatted];
+      wsprintfA(caption, "%s - %s", installer_title, title);
       SetWindowTextA((HWND)state.main_window, caption);
     }
   }
   for (int i = 0; i < 4; ++i)
     set_markup_text(state, GetDlgItem(page, kControlText + i), string_at(state, p, 2 + i));
-  set_button_caption(state, 1, 0);
-  set_button_caption(state, 2, 1);
-  set_button_caption(state, 4, 2);
+  set_standard_captions(state);
 
   if (state.forced_page != 0xFFFF) mask |= kCancelAtOnce;
   if (state.sequence_index == 0) mask &= ~(uint32_t)kButtonBack;
@@ -409,14 +412,9 @@ static void dress_frame(SetupState& state, const uint8_t* record) {
         control_list(state, record, record_u32(record, kPageBannerControls), count);
     if (controls) create_controls(state, banner, (int)count, controls, colour, kNoColour);
     const char* title = string_at(state, state.current_page, 0);
-    char bold[2 * kMaxPath];
-    if (*title != '<') {
-      lstrcpyA(bold, "<b>");
-      lstrcpynA(bold + 3, title, kMaxPath);
-      lstrcatA(bold, "</b>");
-      title = bold;
-    }
-    set_markup_text(state, GetDlgItem(banner, kControlTitle), title);
+    char bold[kFormatted];
+    wsprintfA(bold, *title == '<' ? "%s" : "<b>%s</b>", title);
+    set_markup_text(state, GetDlgItem(banner, kControlTitle), bold);
     set_markup_text(state, GetDlgItem(banner, kControlSubtitle),
                     string_at(state, state.current_page, 1));
     place(banner, side, 0, width - side, banner_height, SWP_SHOWWINDOW);

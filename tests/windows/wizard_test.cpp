@@ -325,6 +325,15 @@ TEST_F(WizardTest, NextBackLicenceAndCancel) {
          click(button(s, 1));
        }},
       {3, [](SetupState& s) {
+         SetFocus(item(s, 1004));
+         key(VK_TAB);
+       }},
+      {3, [](SetupState& s) {
+         EXPECT_EQ(item(s, 1005), GetFocus());
+         key(VK_TAB);  // from the page's last control on into the button bar
+       }},
+      {3, [](SetupState& s) {
+         EXPECT_EQ(s.button_bar, GetParent(GetFocus()));
          EXPECT_EQ("C:\\Sample", text_of(item(s, 1004)));
          SetWindowTextA(item(s, 1004), "C:\\Other Place");
          click(button(s, 1));
