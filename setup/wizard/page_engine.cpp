@@ -28,6 +28,8 @@ static void set_standard_captions(SetupState& state);
 
 namespace {
 
+#define NOINLINE __attribute__((noinline))
+
 const uint32_t kLayoutPopupFrame = 0x2;        // layout flags
 const uint32_t kLangTitleInCaption = 0x20000000;  // language record second flags
 const uint32_t kLangRunWithoutProgress = 0x20;
@@ -39,19 +41,19 @@ const uint16_t kButtonIds[3] = {kControlBack, kControlNext, kControlCancel};
 HINSTANCE instance() { return GetModuleHandleA(NULL); }
 
 // Kept out of line: the layout's fields are read in many places.
-__attribute__((noinline)) int32_t layout_int(const SetupState& state, uint32_t offset) {
+NOINLINE int32_t layout_int(const SetupState& state, uint32_t offset) {
   return (int32_t)get_u32(state.layout + offset);
 }
 uint32_t record_u32(const uint8_t* record, uint32_t offset) { return get_u32(record + offset); }
 
-const uint8_t* current_record(const SetupState& state) {
+NOINLINE const uint8_t* current_record(const SetupState& state) {
   int p = state.current_page;
   return state.layout && p >= 0 && p < kPageTableUsed ? state.page_records[p] : nullptr;
 }
 
 // `count` control records at `offset` from `base` (a place in the layout);
 // null when they do not lie within the layout.
-const uint8_t* control_list(const SetupState& state, const uint8_t* base, uint32_t offset,
+NOINLINE const uint8_t* control_list(const SetupState& state, const uint8_t* base, uint32_t offset,
                             uint32_t count) {
   uint32_t at = (uint32_t)(base - state.layout);
   if (!offset || offset > state.layout_size - at) return nullptr;
@@ -66,21 +68,21 @@ uint32_t language_flags2(const SetupState& state) {
 }
 
 // Entry `index` of the page sequence, 0xFF past its end.
-int sequence_entry(const SetupState& state, int index) {
+NOINLINE int sequence_entry(const SetupState& state, int index) {
   const uint8_t* record = state.current_language_record;
   if (!record || index < 0 || index >= (int)kPageSequenceSize) return 0xFF;
   return record[kLangPageSequence + index];
 }
 
-HBRUSH solid_brush(uint32_t colour, int system_colour) {
+NOINLINE HBRUSH solid_brush(uint32_t colour, int system_colour) {
   return CreateSolidBrush(colour == kNoColour ? GetSysColor(system_colour) : colour);
 }
-void delete_object(void*& object) {
+NOINLINE void delete_object(void*& object) {
   if (object) DeleteObject((HGDIOBJ)object);
   object = nullptr;
 }
 
-void place(void* window, int x, int y, int width, int height, UINT flags) {
+NOINLINE void place(void* window, int x, int y, int width, int height, UINT flags) {
   SetWindowPos((HWND)window, NULL, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | flags);
 }
 
@@ -457,6 +459,12 @@ int run_page(SetupState& state, DLGPROC procedure) {
       move_to_end_page(state);
     }
   }
+  // Cancelled while installing: stopped here, between steps, never from a
+  // pump inside a step.
+  if (state.page_result == 2 && state.installing) {
+    abort_installation(state);
+    state.cancelled = true;
+  }
   DestroyWindow(page);
   return state.page_result ? state.page_result : 2;
 }
@@ -540,12 +548,6 @@ void run_wizard(SetupState& state) {
     } else {
       break;
     }
-  }
-  // A run left behind (the message queue was told to quit) leaves no
-  // temporary copies.
-  if (state.installing) {
-    abort_installation(state);
-    state.cancelled = true;
   }
   state.current_page = -1;
 }

@@ -144,9 +144,10 @@ INT_PTR CALLBACK progress_page(HWND page, UINT message, WPARAM wparam, LPARAM lp
   SetupState* state = window_state(page);
   if (message == WM_COMMAND && state && is_button(wparam, kControlCancel) &&
       state->forced_page == 0xFFFF) {
+    // The run stops once the step in progress is done (run_page): this may
+    // be called from the message pump inside a step's read.
     if (!state->cancel_locked && confirm(*state, 13, 15)) {
       state->page_result = 2;
-      abort_installation(*state);
       state->cancelled = true;
     }
     return set_message_result(page);
