@@ -466,9 +466,11 @@ TEST_F(WizardTest, PagesInstallAndEndOnTheEndPage) {
     const char* what;
     std::vector<uint8_t> pages;
     uint32_t flags2;
+    bool required_file_missing;
   } cases[] = {
-      {"progress page", {3, 4, 5, 6}, 0},
-      {"whole run at once", {3, 4, 6}, 0x20},
+      {"progress page", {3, 4, 5, 6}, 0, false},
+      {"whole run at once", {3, 4, 6}, 0x20, false},
+      {"failed start: the end page names the reason", {3, 4, 5, 6}, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -481,7 +483,16 @@ TEST_F(WizardTest, PagesInstallAndEndOnTheEndPage) {
     TestLanguage l = language("English", "");
     l.pages = c.pages;
     l.flags2 = c.flags2;
-    load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+    l.groups[7].resize(36);
+    l.groups[7][35] = "Required file missing";
+    Bytes layout = wizard_layout(0, 614, 450, 48, standard_pages());
+    if (c.required_file_missing) {
+      set_u32(layout, kLayoutRequiredFile, (uint32_t)layout.size());
+      for (char ch : std::string("C:\\no such folder\\needed.dll")) layout.push_back((uint8_t)ch);
+      layout.push_back(0);
+    }
+    load({l}, layout);
+    bool fails = c.required_file_missing;
     std::string app = join_path(dir, "App");
     CreateDirectoryA(app.c_str(), NULL);
     std::vector<Step> steps = {
@@ -491,17 +502,17 @@ TEST_F(WizardTest, PagesInstallAndEndOnTheEndPage) {
          }},
         {4, [](SetupState& s) { click(button(s, 1)); }},
         {6, [&](SetupState& s) {
-           EXPECT_EQ(0, s.error_code);
-           EXPECT_EQ("Text 6", text_of(item(s, 1000)));
+           EXPECT_EQ(fails ? "Failed: Required file missing" : "Text 6", text_of(item(s, 1000)));
+           EXPECT_EQ(!fails, IsWindowVisible(item(s, 1001)) != 0);
            EXPECT_FALSE(enabled(s, 1045));
            EXPECT_FALSE(enabled(s, 2));
-           EXPECT_TRUE(file_exists(join_path(app, "readme.txt")));
+           EXPECT_EQ(!fails, file_exists(join_path(app, "readme.txt")));
            click(button(s, 1));
          }},
     };
     ASSERT_TRUE(run(steps)) << "stopped before step " << g_next;
-    EXPECT_FALSE(state.cancelled);
-    EXPECT_EQ(0, state.error_code);
+    EXPECT_EQ(fails, state.cancelled);
+    EXPECT_EQ(fails ? 35 : 0, state.error_code);
     EXPECT_TRUE(g_asked.empty());
   }
 }
