@@ -454,10 +454,8 @@ int run_page(SetupState& state, DLGPROC procedure) {
       RedrawWindow(page, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       redrawn = true;
     }
-    if (!install_step(state)) {
-      finish_installation(state);
-      move_to_end_page(state);
-    }
+    // The finishing step moves the wizard on to the end page.
+    if (!install_step(state)) finish_installation(state);
   }
   // Cancelled while installing: stopped here, between steps, never from a
   // pump inside a step.
@@ -492,17 +490,6 @@ void pump_messages(SetupState& state, bool blocking) {
       continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
-  }
-}
-
-void move_to_end_page(SetupState& state) {
-  if (state.forced_page != 0xFFFF) return;
-  for (int i = 0; i < (int)kPageSequenceSize && sequence_entry(state, i) != 0xFF; ++i) {
-    if (sequence_entry(state, i) == kEndPage) {
-      state.sequence_index = i - 1;
-      state.page_result = 1;
-      return;
-    }
   }
 }
 

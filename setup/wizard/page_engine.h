@@ -40,9 +40,6 @@ const uint32_t kNoColour = 0xFFFFFFFF;
 // Shows the pages of the current language's sequence until the user
 // finishes or cancels.
 void run_wizard(SetupState& state);
-// After the installation run finished: the next Next lands on the end page
-// (page 6). Nothing happens for a forced page or a sequence without page 6.
-void move_to_end_page(SetupState& state);
 
 #ifdef _WIN32
 #include <windows.h>
