@@ -53,8 +53,8 @@ NOINLINE const uint8_t* current_record(const SetupState& state) {
 
 // `count` control records at `offset` from `base` (a place in the layout);
 // null when they do not lie within the layout.
-NOINLINE const uint8_t* control_list(const SetupState& state, const uint8_t* base, uint32_t offset,
-                            uint32_t count) {
+NOINLINE const uint8_t* control_list(const SetupState& state, const uint8_t* base,
+                                     uint32_t offset, uint32_t count) {
   uint32_t at = (uint32_t)(base - state.layout);
   if (!offset || offset > state.layout_size - at) return nullptr;
   at += offset;
