@@ -299,5 +299,6 @@ bool create_main_window(SetupState& state) {
   state.wizard_frame = frame;
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
+  ShowWindow(frame, SW_SHOW);  // the pop-up template is not visible by itself
   return true;
 }

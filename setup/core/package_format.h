@@ -232,3 +232,37 @@ enum DestinationType : uint32_t {
   kDestAppData = 10,
   kDestTypeCount = 11,
 };
+
+// Page record of the layout block (56 bytes; offsets of its control lists
+// count from the record) and control record (32 bytes).
+enum PageRecordOffset : uint32_t {
+  kPageFlags = 0,
+  kPageColour = 4,
+  kPageTextColour = 8,
+  kPageEditColour = 12,
+  kPageSideWidth = 16,
+  kPageSideColour = 20,
+  kPageSidePicture = 24,
+  kPageBannerHeight = 28,
+  kPageBannerColour = 32,
+  kPageBannerTextColour = 36,
+  kPageBannerPicture = 40,
+  kPageControlCount = 44,   // u16
+  kPageBannerCount = 46,    // u16
+  kPageControls = 48,
+  kPageBannerControls = 52,
+};
+enum ControlRecordOffset : uint32_t {
+  kControlKind = 0,  // u16
+  kControlId = 2,    // u16
+  kControlStyle = 4,
+  kControlExStyle = 8,
+  kControlFlags = 12,  // bit 0: rich text takes the edit colour, selectable
+  kControlLeft = 16,
+  kControlTop = 20,
+  kControlRight = 24,  // 0xFFFF: fills the page
+  kControlBottom = 28,
+  kControlRecordSize = 32,
+};
+// Colours are COLORREF values; this one means the system default.
+const uint32_t kNoColour = 0xFFFFFFFF;

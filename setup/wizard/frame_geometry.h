@@ -4,8 +4,9 @@
 #pragma once
 #include <stdint.h>
 
+#include "package_format.h"
+
 // Colours are COLORREF values, 0x00BBGGRR; kNoColour is the system default.
-const uint32_t kNoColour = 0xFFFFFFFF;
 
 // Layout flags (u32 at 0 of the layout block) for the main window.
 enum LayoutFlag : uint32_t {
@@ -19,21 +20,6 @@ enum LayoutFlag : uint32_t {
   kLayoutRight = 0x200,
   kLayoutCentreY = 0x1000,
   kLayoutBottom = 0x2000,
-};
-
-// Page record (56 bytes; offsets from the record's first byte).
-enum PageRecordOffset : uint32_t {
-  kPageFlags = 0,
-  kPageColour = 4,
-  kPageTextColour = 8,
-  kPageEditColour = 12,
-  kPageSideWidth = 16,
-  kPageSideColour = 20,
-  kPageSidePicture = 24,
-  kPageBannerHeight = 28,
-  kPageBannerColour = 32,
-  kPageBannerTextColour = 36,
-  kPageBannerPicture = 40,
 };
 
 // Page flags (u32 at 0 of a page record).

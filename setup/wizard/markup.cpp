@@ -12,8 +12,6 @@
 namespace {
 
 static_assert(sizeof(CHARFORMATA) == 60, "the rich edit interface's CHARFORMATA");
-const uint32_t kPageTextColour = 8, kBannerTextColour = 36;  // page record offsets
-const uint32_t kNoColour = 0xFFFFFFFF;
 
 const uint32_t kSpanEffects[kMarkupKinds] = {
     CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_LINK, CFM_SIZE,
@@ -49,7 +47,7 @@ uint32_t default_colour(SetupState& state, HWND control) {
   HWND parent = GetParent(control);
   if (!record || !parent) return kNoColour;
   if (parent == (HWND)state.page_window) return get_u32(record + kPageTextColour);
-  if (parent == (HWND)state.banner) return get_u32(record + kBannerTextColour);
+  if (parent == (HWND)state.banner) return get_u32(record + kPageBannerTextColour);
   return kNoColour;
 }
 

@@ -2,7 +2,9 @@
 // run time from the layout block, and the loop that drives the installation
 // between message pumps.
 #pragma once
+#include "package_format.h"
 #include "setup_state.h"
+
 
 // Shows the pages of the current language's sequence until the user
 // finishes or cancels.
@@ -16,9 +18,52 @@ void run_wizard(SetupState& state);
 // child (banner, side panel).
 enum { kTemplateChild = 112, kTemplatePopupFrame = 113, kTemplateHiddenChild = 132 };
 
+// Well-known control ids.
+enum {
+  kControlNext = 1,
+  kControlCancel = 2,
+  kControlBack = 1045,
+  kControlTitle = 1046,
+  kControlSubtitle = 1047,
+  kControlText = 1000,  // 1000 to 1003: entries (p, 2) to (p, 5)
+};
+
+// button_mask bits.
+enum {
+  kButtonBack = 0x1,
+  kButtonNext = 0x2,
+  kButtonCancel = 0x4,
+  kCancelAtOnce = 0x100,
+};
+
 // The frame's dialog procedure; the main window creates the frame from
 // template 112 or 113 with this procedure and &state as its parameter.
 INT_PTR CALLBACK frame_proc(HWND frame, UINT message, WPARAM wparam, LPARAM lparam);
 // Delivers waiting messages; blocking waits for at least one.
 void pump_messages(SetupState& state, bool blocking);
+
+// Shows current_page with `procedure`; the page result (2 when the page
+// cannot be shown).
+int run_page(SetupState& state, DLGPROC procedure);
+// Creates the controls of `count` 32-byte control records; colours are
+// COLORREFs, -1 for the system default.
+void create_controls(SetupState& state, HWND parent, int count, const uint8_t* records,
+                     uint32_t background, uint32_t edit_colour);
+void destroy_controls(HWND window);
+
+// The common page procedure: every page procedure calls it first with
+// WM_INITDIALOG (lparam: &state) and hands it what it does not handle.
+INT_PTR CALLBACK page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+// The state of a page (or any wizard window) after its WM_INITDIALOG; null
+// before.
+SetupState* window_state(HWND window);
+// Common set-up of every page after page_proc's WM_INITDIALOG: texts,
+// captions and buttons from `mask`.
+void init_page(SetupState& state, HWND page, uint32_t mask);
+// Stores button_mask and enables Back, Next and Cancel from its bits.
+void set_buttons(SetupState& state, uint32_t mask);
+// Caption (8, index) for button 1 Back, 2 Next or 4 Cancel.
+void set_button_caption(SetupState& state, int button, int index);
+// Tells the button bar that the page handled its command.
+INT_PTR set_message_result(HWND dialog);
 #endif
