@@ -5,26 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <initializer_list>
-#include <nlohmann/json.hpp>
-
 #include "ansi_text.h"
 #include "bitmap.h"
+#include "manifest_json.h"
 
-using nlohmann::json;
-
-namespace {
-
-struct Reader {
-  std::string base_dir;
-  Storage default_storage;
-  BuildError& error;
-};
-
-struct Name {
-  const char* name;
-  uint32_t value;
-};
+namespace manifest_json {
 
 const Name kLanguageFlags[] = {
     {"compare_marked_only", kLangCompareMarkedOnly},
@@ -309,8 +294,8 @@ bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettin
   if (!check_object(r, j, path,
                     {"flags", "colour1", "colour2", "client_width", "client_height",
                      "button_bar_flags", "font", "button_bar_colour", "button_bar_height",
-                     "installed_key", "required_file", "data_file_prefix", "extra_hex",
-                     "extra_file", "page_table", "storage"}))
+                     "installed_key", "required_file", "data_file_prefix", "pictures",
+                     "button_bar_controls", "pages", "storage"}))
     return false;
   layout.present = true;
   const json* v;
@@ -353,29 +338,7 @@ bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettin
   if (!get_optional_text(r, j, path, "required_file", layout.required_file) ||
       !get_optional_text(r, j, path, "data_file_prefix", layout.data_file_prefix))
     return false;
-  const json* hex = member(j, "extra_hex");
-  const json* file = member(j, "extra_file");
-  if (hex && file) return fail(r, path, "give either \"extra_hex\" or \"extra_file\", not both");
-  if (hex && !get_hex(r, *hex, dot(path, "extra_hex"), layout.extra)) return false;
-  if (file && !read_file_field(r, *file, dot(path, "extra_file"), layout.extra)) return false;
-  if ((v = member(j, "page_table"))) {
-    std::string p = dot(path, "page_table");
-    if (!v->is_array() || v->size() > 14) return fail(r, p, "expected an array of at most 14 offsets");
-    // The installer turns each non-zero offset into a reference to a page
-    // record of 56 bytes, so the record must lie in the extra bytes.
-    const uint32_t kPageRecordSize = 56;
-    uint32_t end = kLayoutHeaderSize + (uint32_t)layout.extra.size();
-    for (size_t i = 0; i < v->size(); ++i) {
-      uint32_t off;
-      if (!get_u32(r, (*v)[i], at(p, i), 0xFFFFFFFF, off)) return false;
-      if (off != 0 && (off < kLayoutHeaderSize || off > end || end - off < kPageRecordSize))
-        return fail(r, at(p, i), "offset " + std::to_string(off) +
-                                     ": a 56-byte page record must lie in the extra bytes (" +
-                                     std::to_string(kLayoutHeaderSize) + " to " +
-                                     std::to_string(end) + ")");
-      layout.page_table[i] = off;
-    }
-  }
+  if (!read_layout_design(r, j, path, layout.design)) return false;
   return get_storage(r, j, path, layout.storage);
 }
 
@@ -572,6 +535,8 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
   for (size_t i = 0; i < v->size(); ++i)
     if (!read_language(r, (*v)[i], at("languages", i), m.languages[i])) return false;
 
+  if (!check_page_sequences(r, m)) return false;
+
   if ((v = member(j, "uninstall_mode"))) {
     if (!check_object(r, *v, "uninstall_mode", {"forced_page", "language"})) return false;
     m.has_uninstall_mode = true;
@@ -608,6 +573,7 @@ void clear_manifest(Manifest& m) {
   m = Manifest();
   m.storage = kStoreZlib;
   m.layout = LayoutSettings();
+  m.layout.button_bar_colour = 0xFFFFFFFF;  // the dialog's own colour
   m.title_style = TitleStyle();
   m.has_uninstall_mode = m.has_file_prefix = false;
   m.forced_page = 0xFFFF;
@@ -616,7 +582,9 @@ void clear_manifest(Manifest& m) {
   m.background_title_storage = m.file_prefix_storage = kStoreZlib;
 }
 
-}  // namespace
+}  // namespace manifest_json
+
+using namespace manifest_json;
 
 bool parse_manifest(const std::string& json_text, const std::string& base_dir, Manifest& m,
                     BuildError& error) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_buffer.h"
+#include "layout_design.h"
 #include "package_format.h"
 
 // How a block body is stored.
@@ -47,8 +48,7 @@ struct LayoutSettings {
   int32_t button_bar_height;
   uint32_t installed_root;  // predefined key handle value, 0 = none
   Text installed_key, required_file, data_file_prefix;
-  Bytes extra;  // bytes right after the header, for page records
-  uint32_t page_table[14];  // 0, or the offset of a 56-byte page record in `extra`
+  LayoutDesign design;  // button bar, pages, pictures (block 5174)
   Storage storage;
 };
 
