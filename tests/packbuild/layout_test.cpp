@@ -68,7 +68,8 @@ struct LayoutBuild {
   "layout": {
     "client_width": 600, "client_height": 440, "button_bar_flags": ["etched_line"],
     "button_bar_colour": "#102030", "button_bar_height": 48,
-    "font": {"height": -11, "weight": 400, "charset": 1, "face": "Tahoma"},
+    "font": {"height": -11, "escapement": 2, "orientation": 3, "weight": 400, "charset": 1,
+             "out_precision": 4, "clip_precision": 5, "quality": 6, "face": "Tahoma"},
     "installed_key": {"root": "HKCU", "key": "Software\\Lumen"},
     "required_file": "need.dll", "data_file_prefix": "d",
     "pictures": [{"name": "side", "file": "pal8.bmp"}, "rgb24.bmp"],
@@ -106,8 +107,8 @@ TEST(LayoutBlock, HeaderButtonBarPagesAndControls) {
   const Bytes& c = b.layout;
   ASSERT_EQ(510u + 15 + 9 + 2, c.size());
   EXPECT_EQ(u32s({600, 440, 1}), slice(c, kLayoutClientWidth, 12));
-  EXPECT_EQ(u32s({(uint32_t)-11, 0, 0, 0, 400}), slice(c, kLayoutFont, 20));
-  EXPECT_EQ((Bytes{0, 0, 0, 1}), slice(c, kLayoutFont + 20, 4));  // italic .. charset
+  EXPECT_EQ(u32s({(uint32_t)-11, 0, 2, 3, 400}), slice(c, kLayoutFont, 20));
+  EXPECT_EQ((Bytes{0, 0, 0, 1, 4, 5, 6, 0}), slice(c, kLayoutFont + 20, 8));  // italic ..
   EXPECT_EQ("Tahoma", text_at(c, kLayoutFont + 28));
   EXPECT_EQ(u32s({0x302010, 48, 2, 182, 0x80000001, 510, 525, 534}),
             slice(c, kLayoutButtonBarColour, 32));

@@ -216,13 +216,16 @@ bool get_content(Reader& r, const json& object, const std::string& path, Bytes& 
 }
 
 bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font) {
-  if (!check_object(r, j, path, {"height", "width", "weight", "italic", "underline",
-                                 "strike_out", "charset", "quality", "pitch_and_family", "face"}))
+  if (!check_object(r, j, path, {"height", "width", "escapement", "orientation", "weight",
+                                 "italic", "underline", "strike_out", "charset", "out_precision",
+                                 "clip_precision", "quality", "pitch_and_family", "face"}))
     return false;
   struct IntField {
     const char* key;
     int32_t* out;
-  } ints[] = {{"height", &font.height}, {"width", &font.width}, {"weight", &font.weight}};
+  } ints[] = {{"height", &font.height},         {"width", &font.width},
+              {"escapement", &font.escapement}, {"orientation", &font.orientation},
+              {"weight", &font.weight}};
   for (const IntField& f : ints)
     if (const json* v = member(j, f.key))
       if (!get_i32(r, *v, dot(path, f.key), *f.out)) return false;
@@ -231,6 +234,7 @@ bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font)
     uint8_t* out;
   } bytes[] = {{"italic", &font.italic},   {"underline", &font.underline},
                {"strike_out", &font.strike_out}, {"charset", &font.charset},
+               {"out_precision", &font.out_precision}, {"clip_precision", &font.clip_precision},
                {"quality", &font.quality}, {"pitch_and_family", &font.pitch_and_family}};
   for (const ByteField& f : bytes) {
     const json* v = member(j, f.key);

@@ -21,12 +21,14 @@ enum Storage : uint8_t {
 
 typedef std::optional<std::string> Text;  // ANSI; absent = offset 0
 
-// LOGFONTA, 60 bytes; the fields not named here stay 0.
+// LOGFONTA, 60 bytes.
 struct LogFont {
   int32_t height;
   int32_t width;
+  int32_t escapement, orientation;
   int32_t weight;
-  uint8_t italic, underline, strike_out, charset, quality, pitch_and_family;
+  uint8_t italic, underline, strike_out, charset, out_precision, clip_precision, quality,
+      pitch_and_family;
   std::string face;  // at most 31 bytes
 };
 

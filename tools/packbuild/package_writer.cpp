@@ -73,11 +73,15 @@ Bytes encode_logfont(const LogFont& f) {
   Bytes b(kLogFontSize, 0);
   store_u32(b, 0, (uint32_t)f.height);
   store_u32(b, 4, (uint32_t)f.width);
+  store_u32(b, 8, (uint32_t)f.escapement);
+  store_u32(b, 12, (uint32_t)f.orientation);
   store_u32(b, 16, (uint32_t)f.weight);
   b[20] = f.italic;
   b[21] = f.underline;
   b[22] = f.strike_out;
   b[23] = f.charset;
+  b[24] = f.out_precision;
+  b[25] = f.clip_precision;
   b[26] = f.quality;
   b[27] = f.pitch_and_family;
   memcpy(&b[28], f.face.data(), f.face.size() < 31 ? f.face.size() : 31);
