@@ -8,12 +8,20 @@ set(LEAN_FLAGS
   -fno-tree-loop-distribute-patterns -fno-ident -Wall)
 set(LEAN_LINK -static -s -mwindows -Wl,--gc-sections)
 
-# zlib: the mingw static library from the distribution (never the DLL).
-find_library(ZLIB_STATIC NAMES libz.a REQUIRED)
-find_path(ZLIB_INCLUDE zlib.h REQUIRED)
-add_library(zlib_static STATIC IMPORTED)
-set_target_properties(zlib_static PROPERTIES IMPORTED_LOCATION "${ZLIB_STATIC}"
-  INTERFACE_INCLUDE_DIRECTORIES "${ZLIB_INCLUDE}")
+# zlib from its source, built for size like the installer; the installer
+# keeps only inflate at link time. Without gzip support inflate needs no
+# CRC tables.
+set(ZLIB_DIR "${DEPS_DIR}/zlib-1.2.13.dfsg")
+if(NOT EXISTS "${ZLIB_DIR}/zlib.h")
+  message(FATAL_ERROR "zlib source missing: run scripts/setup-deps.sh")
+endif()
+add_library(zlib_static STATIC
+  ${ZLIB_DIR}/inflate.c ${ZLIB_DIR}/inftrees.c ${ZLIB_DIR}/inffast.c
+  ${ZLIB_DIR}/adler32.c ${ZLIB_DIR}/zutil.c ${ZLIB_DIR}/deflate.c ${ZLIB_DIR}/trees.c
+  ${ZLIB_DIR}/crc32.c ${ZLIB_DIR}/compress.c ${ZLIB_DIR}/uncompr.c)
+target_compile_definitions(zlib_static PRIVATE NO_GZIP)
+target_compile_options(zlib_static PRIVATE ${LEAN_FLAGS} -w)
+target_include_directories(zlib_static PUBLIC ${ZLIB_DIR})
 
 # libbzip2 from its source, without stdio; unused parts fall away at link.
 set(BZIP2_DIR "${DEPS_DIR}/bzip2-1.0.8")
@@ -40,4 +48,5 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 add_subdirectory(tests/windows)
 add_subdirectory(tests/launcher)
 add_subdirectory(tests/packbuild)
+add_subdirectory(tests/wizard)
 add_subdirectory(tests/e2e)

@@ -41,11 +41,11 @@ build_packbuild() {
 
 # The sample installer of the README: examples/sample/manifest.json on the
 # dist/packsetup.exe stub, with the wizard's pictures drawn beside a copy of
-# the manifest (its paths count from its own folder).
+# the manifest and its files (its paths count from its own folder).
 build_sample() {
   local work="$root/build/sample/src"
   rm -rf "$work" && mkdir -p "$work" || return 1
-  cp "$root/examples/sample/manifest.json" "$work/" || return 1
+  cp -r "$root/examples/sample/manifest.json" "$root/examples/sample/files" "$work/" || return 1
   "$root/examples/sample/make_pictures.sh" "$work/pictures" || return 1
   "$root/dist/packbuild" --stub "$root/dist/packsetup.exe" -o "$root/build/sample/setup.exe" \
     "$work/manifest.json" || return 1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every system package the build and the tests need, and fetches the
-# libbzip2 source that the Windows build compiles. Safe to run again: it only
+# zlib and libbzip2 sources that the Windows build compiles. Safe to run again: it only
 # installs what is missing and only fetches what is not already verified.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   cmake ninja-build g++ clang python3 pkg-config
-  mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
+  mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686
   zlib1g-dev libbz2-dev bzip2 libgtest-dev googletest nlohmann-json3-dev
   wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils fonts-wine fonts-dejavu-core
   dpkg-dev
@@ -36,38 +36,49 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# libbzip2 for the Windows build: Debian's source package, checksum pinned.
-bz_version=1.0.8
-bz_sha256=ab5a03176ee106d3f0fa90e381da478ddae405918153cca248e682cd0c4a2269
-bz_tar="$deps/bzip2_${bz_version}.orig.tar.gz"
-bz_dir="$deps/bzip2-$bz_version"
-
-verify() { echo "$bz_sha256  $bz_tar" | sha256sum -c --status; }
-
-if [ ! -f "$bz_dir/bzlib.h" ] || ! verify 2>/dev/null; then
-  if [ ! -f "$bz_tar" ] || ! verify; then
-    rm -f "$bz_tar"
-    # apt-get source needs a deb-src entry; derive one from the machine's own
-    # Debian entry so no mirror name is written by hand.
-    if ! apt-get indextargets 2>/dev/null | grep -q 'Identifier: Sources'; then
-      src=""
-      for f in /etc/apt/sources.list.d/debian.sources; do [ -f "$f" ] && src=$f; done
-      if [ -n "$src" ]; then
-        sed 's/^Types: deb$/Types: deb-src/' "$src" | as_root tee /etc/apt/sources.list.d/packsetup-src.sources >/dev/null
-      elif [ -f /etc/apt/sources.list ]; then
-        grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee /etc/apt/sources.list.d/packsetup-src.list >/dev/null
-      fi
-      updated=0
+# zlib and libbzip2 for the Windows build: Debian's source packages,
+# checksums pinned. They are compiled for size with the installer's flags.
+ensure_deb_src() {
+  # apt-get source needs a deb-src entry; derive one from the machine's own
+  # Debian entry so no mirror name is written by hand.
+  if ! apt-get indextargets 2>/dev/null | grep -q 'Identifier: Sources'; then
+    local src=""
+    for f in /etc/apt/sources.list.d/debian.sources; do [ -f "$f" ] && src=$f; done
+    if [ -n "$src" ]; then
+      sed 's/^Types: deb$/Types: deb-src/' "$src" | as_root tee /etc/apt/sources.list.d/packsetup-src.sources >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+      grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | as_root tee /etc/apt/sources.list.d/packsetup-src.list >/dev/null
     fi
-    apt_update
-    tmp=$(mktemp -d)
-    (cd "$tmp" && apt-get source --download-only "bzip2=${bz_version}-*" >/dev/null 2>&1 \
-      || apt-get source --download-only bzip2 >/dev/null 2>&1)
-    cp "$tmp/bzip2_${bz_version}.orig.tar.gz" "$bz_tar"
-    rm -rf "$tmp"
-    verify || { echo "setup: bzip2 source checksum mismatch" >&2; exit 1; }
+    updated=0
   fi
-  rm -rf "$bz_dir"
-  tar -xzf "$bz_tar" -C "$deps"
-fi
+  apt_update
+}
+
+# fetch_source PACKAGE DEBIAN-VERSION TARBALL SHA256 DIR: unpacks the pinned
+# upstream tarball of a Debian source package into .deps/DIR.
+fetch_source() {
+  local package=$1 version=$2 tarball=$3 sha=$4 dir=$5
+  local tar="$deps/$tarball"
+  verify() { echo "$sha  $tar" | sha256sum -c --status; }
+  if [ -f "$deps/$dir/.unpacked" ] && verify 2>/dev/null; then return; fi
+  if [ ! -f "$tar" ] || ! verify; then
+    rm -f "$tar"
+    ensure_deb_src
+    local tmp
+    tmp=$(mktemp -d)
+    (cd "$tmp" && apt-get source --download-only "$package=$version" >/dev/null 2>&1 \
+      || apt-get source --download-only "$package" >/dev/null 2>&1) || true
+    [ -f "$tmp/$tarball" ] && cp "$tmp/$tarball" "$tar"
+    rm -rf "$tmp"
+    verify || { echo "setup: $package source missing or checksum mismatch" >&2; exit 1; }
+  fi
+  rm -rf "${deps:?}/$dir"
+  tar -xf "$tar" -C "$deps"
+  touch "$deps/$dir/.unpacked"
+}
+
+fetch_source bzip2 1.0.8-5 bzip2_1.0.8.orig.tar.gz \
+  ab5a03176ee106d3f0fa90e381da478ddae405918153cca248e682cd0c4a2269 bzip2-1.0.8
+fetch_source zlib 1:1.2.13.dfsg-1 zlib_1.2.13.dfsg.orig.tar.bz2 \
+  71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1 zlib-1.2.13.dfsg
 echo "setup: dependencies ready"

@@ -5,9 +5,12 @@
 
 #include "error_codes.h"
 #include "file_record.h"
+#include "download.h"
 #include "install_variables.h"
 #include "memory.h"
 #include "package_format.h"
+#include "patch.h"
+#include "registration.h"
 #include "streams.h"
 #include "string_table.h"
 
@@ -118,53 +121,112 @@ bool ends_with_uninstall_data(const char* path) {
   return yes;
 }
 
-// Unpacks the record's stream from the data area into the open file.
-// Returns 0 or the error code (set in state).
-int unpack(SetupState& state, const uint8_t* record, FileHandle output, uint32_t* written,
-           uint32_t* checksum) {
-  int code = seek_data(state, record_u32(record, kRecDataOffset));
-  if (code != 0) {
-    state.error_code = code;
-    return code;
+// The folder of the installer file with `name` appended.
+void source_folder_file(const SetupState& state, const char* name, char* path) {
+  copy_path(path, state.source_path);
+  char* last = strrchr(path, '\\');
+  *(last ? last + 1 : path) = 0;
+  append_path(path, name);
+}
+
+// Copies a file of the source folder over `temporary`. Returns 0 or 1000.
+int copy_external(SetupState& state, const char* name, const char* temporary) {
+  char source[kMaxPath];
+  source_folder_file(state, name, source);
+  if (!CopyFileA(source, temporary, FALSE)) {
+    state.system_error = GetLastError();
+    stop(state, kErrCopyFailed, name);
+    return kErrCopyFailed;
   }
-  int result = decode_to_file(state, output, state.data_file, record_u32(record, kRecStoredSize),
-                              written, checksum);
+  set_read_only(temporary, false);
+  return 0;
+}
+
+// The record's stream: its fetched data file, or the data area positioned
+// at its offset. Returns 0 or the error code (set in state).
+int open_stream(SetupState& state, const uint8_t* record, FileHandle& fetched, int from, int to) {
+  if (record_u32(record, kRecFlags) & kFileDownload) {
+    fetched = fetch_data_file(state, record, from, from + (to - from) / 2);
+    return is_valid(fetched) ? 0 : state.error_code;
+  }
+  state.error_code = seek_data(state, record_u32(record, kRecDataOffset));
+  return state.error_code;
+}
+
+// Unpacks the record's stream into the open file. Returns 0 or the error
+// code (set in state).
+int unpack(SetupState& state, const uint8_t* record, FileHandle output, uint32_t* written,
+           uint32_t* checksum, int from, int to) {
+  FileHandle fetched = invalid_file();
+  int code = open_stream(state, record, fetched, from, to);
+  if (code != 0) return code;
+  FileHandle& source = is_valid(fetched) ? fetched : state.data_file;
+  int result = decode_to_file(state, output, source, record_u32(record, kRecStoredSize), written,
+                              checksum);
+  close_file(fetched);
   if (result == kDecodeOk) return 0;
   const char* name = file_record_string(record, kStrPackagePath);
   state.error_code = stream_error_to_error_code(state, result, name, name);
   return state.error_code;
 }
 
-// Step 6 and 7: fills the temporary copy. Returns 0 or the error code.
-int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
-                   const char* destination, const char* temporary) {
-  uint32_t flags = record_u32(record, kRecFlags);
-  const char* name = file_record_string(record, kStrPackagePath);
-  if (flags & kFileExternal) {
-    char source[kMaxPath];
-    copy_path(source, state.source_path);
-    char* last = strrchr(source, '\\');
-    *(last ? last + 1 : source) = 0;
-    append_path(source, name);
-    if (!CopyFileA(source, temporary, FALSE)) {
-      state.system_error = GetLastError();
-      stop(state, kErrCopyFailed, name);
-      return kErrCopyFailed;
-    }
-    set_read_only(temporary, false);
-    return 0;
+// Step 7: the unpacked bytes against the record's size and checksum; a
+// mismatch is accepted with /R or when the user agrees.
+int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, uint32_t checksum,
+                   const char* destination) {
+  if ((written != record_u32(record, kRecSize) || checksum != record_u32(record, kRecChecksum)) &&
+      !state.option_r && !ask(state, kMsgChecksumMismatch, destination)) {
+    stop(state, kErrChecksumDeclined, destination);
+    return kErrChecksumDeclined;
   }
-  if ((flags & kFileDownload) || (marks & kStatePatch)) {
-    // Separate data files and patches come with their own modules; until
-    // then such a record cannot be installed.
+  return 0;
+}
+
+// A patch record: its base file goes into the temporary copy (from the
+// source folder when the base is external, else unpacked and checked),
+// then the patch turns it into the new file.
+int fill_patched(SetupState& state, const uint8_t* record, FileHandle out,
+                 const char* destination, const char* temporary, int from, int to) {
+  const uint8_t* base = base_record(state, record);
+  const char* name = file_record_string(record, kStrPackagePath);
+  int code = 0;
+  if (!base) {
+    close_file(out);
     stop(state, kErrInvalidData, name);
     return kErrInvalidData;
   }
+  if (record_u32(base, kRecFlags) & kFileExternal) {
+    close_file(out);
+    code = copy_external(state, name, temporary);
+  } else {
+    uint32_t written = 0, checksum = 0;
+    code = unpack(state, base, out, &written, &checksum, from, to);
+    close_file(out);
+    if (code == 0) code = check_unpacked(state, base, written, checksum, destination);
+  }
+  if (code) return code;
+  FileHandle fetched = invalid_file();
+  code = open_stream(state, record, fetched, from, to);
+  if (code == 0) {
+    FileHandle& source = is_valid(fetched) ? fetched : state.data_file;
+    if (!apply_patch(state, record, temporary, source, from, to)) code = state.error_code;
+  }
+  close_file(fetched);
+  return code;
+}
+
+// Step 6 and 7: fills the temporary copy. Returns 0 or the error code.
+int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
+                   const char* destination, const char* temporary, int from, int to) {
+  uint32_t flags = record_u32(record, kRecFlags);
+  if (flags & kFileExternal)
+    return copy_external(state, file_record_string(record, kStrPackagePath), temporary);
   FileHandle out = create_for_writing(temporary);
   if (!is_valid(out)) {
     stop(state, kErrCannotCreate, temporary);
     return kErrCannotCreate;
   }
+  if (marks & kStatePatch) return fill_patched(state, record, out, destination, temporary, from, to);
   uint32_t written = 0, checksum = 0;
   int code = 0;
   if (marks & kStateUninstaller) {
@@ -173,25 +235,19 @@ int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
       int io = write_exact(out, state.file_prefix, state.file_prefix_size);
       code = io == kIoWriteShort ? kErrDiskFull : io != kIoOk ? kErrCannotWrite : 0;
       if (code) stop(state, code, code == kErrDiskFull ? nullptr : temporary);
-      else code = unpack(state, record, out, &written, &checksum);
+      else code = unpack(state, record, out, &written, &checksum, from, to);
     }
     close_file(out);
     return code;
   }
-  code = unpack(state, record, out, &written, &checksum);
+  code = unpack(state, record, out, &written, &checksum, from, to);
   const uint8_t* times = file_record_times(record);
   if (code == 0 && times) {
     SetFileTime(out, (const FILETIME*)times, (const FILETIME*)(times + 8),
                 (const FILETIME*)(times + 16));
   }
   close_file(out);
-  if (code) return code;
-  if ((written != record_u32(record, kRecSize) || checksum != record_u32(record, kRecChecksum)) &&
-      !state.option_r && !ask(state, kMsgChecksumMismatch, destination)) {
-    stop(state, kErrChecksumDeclined, destination);
-    return kErrChecksumDeclined;
-  }
-  return 0;
+  return code ? code : check_unpacked(state, record, written, checksum, destination);
 }
 
 bool keep_deferred_copy(uint8_t* record, const char* temporary) {
@@ -202,10 +258,16 @@ bool keep_deferred_copy(uint8_t* record, const char* temporary) {
   return true;
 }
 
-// Follow-ups that belong to the registration module still to come:
-// shared-file counts, fonts and self-registering components.
-void remove_from_font_table(SetupState&, const char*) {}
-void follow_ups(SetupState&, const uint8_t*, const char*, int) {}
+// Step 13: shared counts, fonts and a component left as it was under /F.
+void follow_ups(SetupState& state, const uint8_t* record, const char* destination, int outcome) {
+  uint32_t flags = record_u32(record, kRecFlags), type = record_u32(record, kRecType);
+  bool placed = outcome == kOutcomeReplaced || outcome == kOutcomeInstalled;
+  if ((flags & kFileShared) && type != kDestInstallDir && outcome != kOutcomeFailed)
+    increment_shared_count(state, destination);
+  if (type == kDestFonts && placed) add_font(state, destination);
+  if ((flags & kFileSelfRegistering) && outcome == kOutcomeLeft && state.option_f)
+    register_file(state, record);
+}
 
 // Windows 95/98/Me: renames wait in WININIT.INI, section [Rename], as
 // "destination=source" with short paths; "NUL=file" deletes.
@@ -306,7 +368,15 @@ bool check_installed_version(SetupState& state, const uint8_t* record, const cha
   return accept;
 }
 
-bool install_file_record(SetupState& state, uint8_t* record, int, int) {
+const uint8_t* base_record(SetupState& state, const uint8_t* record) {
+  uint32_t list = get_u16(record + kRecBaseList), index = record_u32(record, kRecBaseIndex);
+  if (list >= (uint32_t)state.language_count || !state.file_lists[list] ||
+      state.file_list_sizes[list] < 4 || index >= get_u32(state.file_lists[list]))
+    return nullptr;
+  return file_record_at(state.file_lists[list] + 4, index);
+}
+
+bool install_file_record(SetupState& state, uint8_t* record, int progress_from, int progress_to) {
   uint16_t marks = record_state(record);
   set_record_state(record, kOutcomeNone);
   uint32_t flags = record_u32(record, kRecFlags);
@@ -346,12 +416,14 @@ bool install_file_record(SetupState& state, uint8_t* record, int, int) {
 
   create_directories(destination);
   if (!temporary_name(destination, temporary)) return stop(state, kErrCannotCreate, destination);
-  if (fill_temporary(state, record, marks, destination, temporary) != 0) {
+  if (*string_at(state, 5, 2) && state.callbacks.show_current_file)
+    state.callbacks.show_current_file(state, destination);
+  if (fill_temporary(state, record, marks, destination, temporary, progress_from, progress_to) != 0) {
     DeleteFileA(temporary);
     return false;
   }
   if (type == kDestFonts && path_exists(destination)) {
-    remove_from_font_table(state, destination);
+    remove_font(state, destination);
     locked = file_is_locked(destination);
   }
   if (type == kDestShared || (flags & kFileSelfRegistering)) {

@@ -21,6 +21,9 @@ bool replace_at_reboot(SetupState& state, const char* destination, const char* f
 // False when the user declines to replace a newer destination, or one in
 // another language (record flags kFileVersionCheck, kFileLanguageCheck).
 bool check_installed_version(SetupState& state, const uint8_t* record, const char* destination);
+// The base of a patch record: the record at its base index in the file list
+// of the language at its base list index; null when there is none.
+const uint8_t* base_record(SetupState& state, const uint8_t* record);
 // The temporary copy a deferred record (outcome 502) keeps for the finishing
 // step, or null; forget_deferred_copy frees the name (not the file).
 const char* deferred_copy(const uint8_t* record);

@@ -6,10 +6,15 @@
 #include "error_codes.h"
 #include "file_install.h"
 #include "file_record.h"
+#include "download.h"
+#include "event_programs.h"
 #include "install_variables.h"
 #include "package_format.h"
+#include "registration.h"
+#include "shortcuts_registry_ini.h"
 #include "streams.h"
 #include "string_table.h"
+#include "target_checks.h"
 #include "uninstall_data.h"
 
 namespace {
@@ -46,8 +51,15 @@ void prepare_records(SetupState& state) {
       if (same) continue;
     }
     if ((flags & (kFileVersionCheck | kFileLanguageCheck)) &&
-        !check_installed_version(state, record, destination))
+        !check_installed_version(state, record, destination)) {
       set_record_u32(record, kRecFlags, flags | kFileOnlyIfAbsent);
+    } else if (flags & kFileDownload) {
+      queue_data_file(state, record);
+      if (record_state(record) & kStatePatch) {
+        const uint8_t* base = base_record(state, record);
+        if (base && (record_u32(base, kRecFlags) & kFileDownload)) queue_data_file(state, base);
+      }
+    }
   }
 }
 
@@ -71,6 +83,8 @@ void complete_deferred_files(SetupState& state) {
     destination_path(state, record);
     char destination[kMaxPath];
     copy_path(destination, state.current_path);
+    uint32_t flags = record_u32(record, kRecFlags), type = record_u32(record, kRecType);
+    uint32_t extra = record_u32(record, kRecExtraFlags);
     int outcome = kOutcomeFailed;
     if (state.error_code == 0 && destination[0]) {
       if (file_is_locked(destination)) {
@@ -79,7 +93,13 @@ void complete_deferred_files(SetupState& state) {
           state.restart_requested = 1;
         }
       } else {
+        // A component is unregistered before its file is replaced, and
+        // registered again when the new one cannot take its place.
+        bool unregistered = (flags & kFileSelfRegistering) && !(extra & kExtraRegistrationKind) &&
+                            path_exists(destination) &&
+                            call_registration(state, destination, false);
         outcome = move_into_place(state, record, destination, copy);
+        if (outcome == kOutcomeFailed && unregistered) call_registration(state, destination, true);
       }
       if (outcome == kOutcomeFailed) {
         state.error_code = kErrCannotReplace;
@@ -90,8 +110,14 @@ void complete_deferred_files(SetupState& state) {
       DeleteFileA(copy);
     } else {
       set_record_state(record, (uint16_t)outcome);
-      if (record_u32(record, kRecExtraFlags) & kExtraReadOnly)
+      if (extra & kExtraReadOnly)
         set_read_only(outcome == kOutcomeAtRestart ? copy : destination, true);
+      if (type != kDestInstallDir && (flags & kFileShared)) increment_shared_count(state, destination);
+      if (type == kDestFonts && outcome != kOutcomeAtRestart) add_font(state, destination);
+      if ((flags & kFileSelfRegistering) && !register_file(state, record)) {
+        state.error_code = kErrCannotReplace;
+        copy_path(state.message_argument, destination);
+      }
     }
     forget_deferred_copy(record);
   }
@@ -162,6 +188,61 @@ void report_progress(SetupState& state, int percent) {
   if (state.callbacks.show_progress) state.callbacks.show_progress(state, percent);
 }
 
+// Earlier installations go first: those of the other versions when the
+// layout asks for it, then this version's own.
+void remove_previous_versions(SetupState& state) {
+  uint32_t flags = state.layout ? get_u32(state.layout + kLayoutFlags) : 0;
+  bool removed = false;
+  if (flags & kLayoutRemoveOtherLanguages) {
+    for (int i = 0; i < state.language_count; ++i)
+      if (i != state.current_language) removed = remove_previous_version(state, i, true);
+  }
+  if ((flags & kLayoutRemovePreviousVersion) && !(flags & kLayoutRemoveOtherLanguages && removed))
+    remove_previous_version(state, state.current_language, false);
+}
+
+// The required file of the layout, then the folder, its space and the
+// destinations that must not be in use, unless the directory page did so.
+int check_before_start(SetupState& state) {
+  if (!state.required_file_found) {
+    const char* required = state.layout ? layout_text(state, kLayoutRequiredFile) : "";
+    char path[kMaxPath];
+    expand_install_variables(state, path, required, kMaxPath);
+    if (*required && !path_exists(path)) return kErrRequiredFileMissing;
+    state.required_file_found = true;
+  }
+  if (!state.target_checked) {
+    int code = validate_directory(state);
+    // Declining to create the folder leaves no message of its own: the run
+    // counts as cancelled.
+    if (code) return code < 0 ? kErrCancelled : code;
+    int target = check_target(state);
+    if (target & kTargetNoSpace) {
+      state.message_argument[0] = 0;
+      return kErrNotEnoughSpace;
+    }
+    if (target & kTargetInUse) return kErrFileInUse;
+    state.target_checked = true;
+  }
+  return 0;
+}
+
+// The wizard goes on to the end page: the page result Next advances the
+// sequence from the entry before it. Without an end page the progress page
+// stays.
+void move_to_end_page(SetupState& state) {
+  const uint8_t* language = state.current_language_record;
+  for (uint32_t i = 0; language && i < kPageSequenceSize; ++i) {
+    uint8_t page = language[kLangPageSequence + i];
+    if (page == 0xFF) break;
+    if (page == kPageEnd) {
+      state.sequence_index = (int)i - 1;
+      state.page_result = 1;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool start_installation(SetupState& state) {
@@ -169,25 +250,28 @@ bool start_installation(SetupState& state) {
   state.run_index = -1;
   state.error_code = 0;
   state.disk_index = 0;
-  if (!state.required_file_checked && state.layout) {
-    // The layout may name a file that must exist before anything is written
-    // (for example the main program of what this package adds to).
-    const char* required = layout_text(state, kLayoutRequiredFile);
-    char path[kMaxPath];
-    expand_install_variables(state, path, required, kMaxPath);
-    if (*required && !path_exists(path)) {
-      state.error_code = kErrRequiredFileMissing;
-      return false;
-    }
-    state.required_file_checked = true;
-  }
+  state.error_code = check_before_start(state);
+  if (state.error_code) return false;
+  if (!state.uninstall_mode) remove_previous_versions(state);
   prepare_records(state);
+  state.downloading = !download_queue_empty(state);
   if (!open_data_area(state)) return false;
   state.installing = true;
   return true;
 }
 
 bool install_step(SetupState& state) {
+  if (state.downloading) {
+    int fetched = download_step(state);
+    if (fetched < 0) return false;
+    if (fetched > 0) return true;
+    state.downloading = false;
+    state.error_code = 0;
+    if (state.callbacks.show_run_texts)
+      state.callbacks.show_run_texts(state, string_at(state, 5, 1), string_at(state, 5, 3));
+    if (!state.current_file_list) return false;
+    report_progress(state, 0);
+  }
   uint32_t count = state.current_file_count;
   if (state.run_index + 1 >= (int)count) return false;
   int from = (state.run_index + 1) * 100 / (int)count;
@@ -204,17 +288,34 @@ void finish_installation(SetupState& state) {
   if (state.error_code == 0 && state.installing) complete_deferred_files(state);
   else drop_deferred_copies(state);
   close_file(state.data_file);
+  unload_download_library(state);
   if (state.error_code == 0) {
     write_uninstall_data(state);
-    if (!state.uninstall_mode) record_install_folder(state);
-    // The INI, registry and file-edit lists and the programs of the first
-    // event follow here with their modules.
+    if (!state.uninstall_mode) {
+      record_install_folder(state);
+      apply_ini_entries(state);
+      apply_registry_entries(state);
+      apply_file_edits(state);
+    }
+    run_event_programs(state, kEventAfterFiles, 0, true);
   }
+  if (state.forced_page == 0xFFFF) move_to_end_page(state);
   state.installing = false;
 }
 
 void abort_installation(SetupState& state) {
   close_file(state.data_file);
+  unload_download_library(state);
   drop_deferred_copies(state);
   state.installing = false;
+}
+
+int run_installation_headless(SetupState& state) {
+  if (start_installation(state)) {
+    while (install_step(state)) {
+    }
+    // A cancel at a missing disk has aborted the run: no finishing step.
+    if (state.installing) finish_installation(state);
+  }
+  return state.error_code;
 }

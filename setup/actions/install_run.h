@@ -14,3 +14,7 @@ bool install_step(SetupState& state);
 void finish_installation(SetupState& state);
 // The user cancelled on the progress page, or at a missing disk.
 void abort_installation(SetupState& state);
+
+// The whole run with no window (the callbacks may be null): start, every
+// step, finish. Returns error_code, 0 on success.
+int run_installation_headless(SetupState& state);

@@ -6,6 +6,7 @@
 #include "file_record.h"
 #include "install_variables.h"
 #include "package_format.h"
+#include "shortcuts_registry_ini.h"
 #include "string_table.h"
 
 namespace {
@@ -121,16 +122,20 @@ void write_uninstall_entry(SetupState& state) {
 }  // namespace
 
 void write_uninstall_data(SetupState& state) {
-  if (!state.uninstaller_path[0]) return;
-  FileHandle file = open_for_update(state.uninstaller_path);
-  if (is_valid(file) && file_size(file) >= kBlockHeadSize) {
-    write_file_entries(state, file);
-    // The shortcut module appends its entries here.
+  FileHandle file = invalid_file();
+  if (state.uninstaller_path[0]) {
+    file = open_for_update(state.uninstaller_path);
+    // Too short to end with a block head: not an uninstaller to write into.
+    if (is_valid(file) && file_size(file) < kBlockHeadSize) close_file(file);
+  }
+  if (is_valid(file)) write_file_entries(state, file);
+  create_shortcuts(state, file);
+  if (state.uninstaller_path[0]) write_uninstall_entry(state);
+  if (is_valid(file)) {
     int language = state.current_language;
     if (state.uninstall_keys[language] && state.uninstall_keys_size[language])
       write_exact(file, state.uninstall_keys[language], state.uninstall_keys_size[language]);
     put_head(file, kTagEnd, kBlockHasUninstallData, 0);
   }
   close_file(file);
-  write_uninstall_entry(state);
 }

@@ -20,6 +20,7 @@ enum UninstallEntryFlag : uint8_t {
 const uint16_t kTagFileEntries = 4661;
 
 // Appends the uninstall data to state.uninstaller_path (nothing when it is
-// empty) and writes the uninstall entry. Write failures are not reported:
+// empty), has the shortcuts created (their entries go into the same file)
+// and writes the uninstall entry. Write failures are not reported:
 // the files are in place, only their removal would be incomplete.
 void write_uninstall_data(SetupState& state);

@@ -72,6 +72,11 @@ enum LayoutOffset : uint32_t {
   kLayoutHeaderSize = 126 + 14 * 4,
 };
 const int kPageTableUsed = 13;
+const uint8_t kPageEnd = 6;  // page number of the end page
+enum LayoutFlag : uint32_t {
+  kLayoutRemoveOtherLanguages = 0x1,     // remove the versions installed in other languages
+  kLayoutRemovePreviousVersion = 0x10000,
+};
 const uint32_t kThemeControls = 0x2;  // button bar flags
 
 // Language record (5182).

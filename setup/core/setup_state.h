@@ -27,6 +27,10 @@ struct SetupCallbacks {
   int (*message_box)(SetupState& state, const char* text, unsigned style);
   // Shows the installation's progress, 0-100.
   void (*show_progress)(SetupState& state, int percent);
+  // Shows the destination about to be written.
+  void (*show_current_file)(SetupState& state, const char* path);
+  // After the downloads: the banner's second line and the page's text.
+  void (*show_run_texts)(SetupState& state, const char* subtitle, const char* text);
 };
 
 struct SetupState {
@@ -128,7 +132,9 @@ struct SetupState {
   bool installing;                     // from a successful start to the finish or an abort
   uint8_t* run_record;                 // next file record of the run
   int run_index;                       // index of the record handled last, -1 at the start
-  bool required_file_checked;
+  bool required_file_found;            // the layout's required file was found
+  bool target_checked;                 // folder validated, space and files in use checked
+  bool downloading;                    // the download phase runs before the first record
   bool cancel_locked;                  // a point-of-no-return record was handled
   char uninstaller_path[kMaxPath];     // destination of the uninstaller record
   char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"

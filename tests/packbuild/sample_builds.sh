@@ -9,7 +9,7 @@ work=$(mktemp -d /tmp/pbsample.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cp "$sample/manifest.json" "$work/" || fail "no manifest"
+cp -r "$sample/manifest.json" "$sample/files" "$work/" || fail "no manifest"
 "$sample/make_pictures.sh" "$work/pictures" || fail "make_pictures.sh"
 head -c 4000 /dev/zero >"$work/stub.exe"
 "$packbuild" --stub "$work/stub.exe" -o "$work/setup.exe" "$work/manifest.json" || fail "packbuild"
@@ -22,7 +22,8 @@ for want in 'layout 600x440, button bar 48 px, 3 controls' \
             'page 10: 4 controls' \
             'picture 1 at 12: 164x392, 24 bits' 'picture 2 at [0-9]*: 52x52, 8 bits' \
             'language 0: version "English", product "Lumen Atlas"' \
-            'language 1: version "Deutsch", product "Lumen Atlas"'; do
+            'language 1: version "Deutsch", product "Lumen Atlas"' \
+            'block  5178 file list'; do
   grep -q "$want" "$work/list.txt" || fail "--list lacks \"$want\":
 $(cat "$work/list.txt")"
 done

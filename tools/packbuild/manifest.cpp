@@ -7,6 +7,7 @@
 
 #include "ansi_text.h"
 #include "bitmap.h"
+#include "manifest_files.h"
 #include "manifest_json.h"
 
 namespace manifest_json {
@@ -415,7 +416,8 @@ bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSet
 bool read_language(Reader& r, const json& j, const std::string& path, LanguageSettings& lang) {
   if (!check_object(r, j, path,
                     {"flags", "flags2", "product_name", "version_name", "default_folder",
-                     "folder_registry", "folder_ini", "pages", "strings", "blocks", "storage"}))
+                     "folder_registry", "folder_ini", "pages", "strings", "blocks", "storage",
+                     "files", "uninstall_keys"}))
     return false;
   const json* v;
   uint32_t flags = 0;
@@ -478,7 +480,8 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSe
     return false;
   if ((v = member(j, "blocks")) && !read_raw_blocks(r, *v, dot(path, "blocks"), true, lang.blocks))
     return false;
-  return get_storage(r, j, path, lang.storage);
+  return read_language_files(j, path, r.base_dir, r.default_storage, lang, r.error) &&
+         get_storage(r, j, path, lang.storage);
 }
 
 bool read_top(Reader& r, const json& j, Manifest& m) {
@@ -570,7 +573,7 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
       m.disk_size = (uint32_t)size;
     }
   }
-  return true;
+  return place_language_files(m, r.error);
 }
 
 void clear_manifest(Manifest& m) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_buffer.h"
+#include "file_list_writer.h"
 #include "layout_design.h"
 #include "package_format.h"
 
@@ -80,6 +81,9 @@ struct LanguageSettings {
   std::vector<std::string> groups[kStringGroupCount];
   std::vector<RawBlock> blocks;  // placed right after the record
   Storage storage;
+  bool has_files, has_uninstall_keys;  // "files", "uninstall_keys" (manifest_files.cpp)
+  std::vector<FileEntry> files;
+  std::vector<UninstallKey> uninstall_keys;
 };
 
 struct Manifest {

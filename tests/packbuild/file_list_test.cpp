@@ -1,0 +1,159 @@
+// File lists built from the manifest's "files": every record field as the
+// installer's record reader sees it, the streams in the data area decoded
+// by the installer's decoders, and the manifest errors.
+#include <gtest/gtest.h>
+
+#include "builder_fixture.h"
+#include "file_record.h"
+#include "package_format.h"
+#include "streams.h"
+
+namespace {
+
+const char* kFiles = R"({"file_prefix": {"hex": "4D5A"}, "languages": [{
+  "files": [
+    {"path": "uninst.exe", "uninstaller": true, "hex": "AABB"},
+    {"path": "a.txt", "hex": "616263", "storage": "zlib", "flags": ["times", "not_in_use"],
+     "times": [1, 2, 129120000000000000], "windows": ["xp", "vista"], "event": 2,
+     "run_options": 3, "menu_folders": "Sample;Tools", "menu_name": "A", "menu_arguments": "/x",
+     "menu_icon": "a.ico", "desktop_name": "A on the desktop", "desktop_arguments": "/d",
+     "desktop_icon": "d.ico", "parameters": "-p", "icon_index": 2, "menu_show": 3,
+     "desktop_show": 1, "extra_flags": ["read_only"], "dotnet": 5},
+    {"path": "b.dll", "hex": "00010203040506070809", "storage": "bzip2", "type": "named_folder",
+     "target_folder": "#AppData#\\Maker", "flags": ["version_check", "language_check",
+     "self_registering"], "version": "1.2.3.4", "translation": 67371017,
+     "registration": "type_library"},
+    {"path": "Logs", "flags": ["folder"]},
+    {"path": "manual.pdf", "flags": ["external"], "size": 1234}],
+  "uninstall_keys": [{"root": "HKLM", "key": "Software\\Maker"}]}]})";
+
+TEST(FileList, EveryFieldAndStream) {
+  BuildFolder folder;
+  PackageListing listing = folder.build_and_read(kFiles);
+  auto lists = blocks_of(listing, kTagFileList);
+  ASSERT_EQ(1u, lists.size());
+  Bytes list = lists[0]->content;
+  ASSERT_EQ(5u, u32_at(list, 0));
+  struct Want {
+    uint16_t state, icon;
+    uint32_t flags, extra, type, size;
+    bool stream;
+    Bytes content;
+    uint8_t method;
+  } want[] = {
+      {kStateUninstaller, 0, 0xFE000, 0, 0, 10, true, {0xAA, 0xBB, 0x35, 0x12, 0, 0, 0, 0, 0, 0}, 1},
+      {0, 2, 0xC0000 | 0x8 | 0x1 | 2u << 24 | 3u << 27, 0x1000 | 3 | 1 << 2 | 5 << 20, 0, 3, true,
+       {'a', 'b', 'c'}, 1},
+      {0, 0, 0xFE000 | 0x2 | 0x4 | 0x1000, 0x4000, 8, 10, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 2},
+      {0, 0, 0xFE000 | 0x200, 0, 0, 0, false, {}, 0},
+      {0, 0, 0xFE000 | 0x20, 0, 0, 1234, false, {}, 0},
+  };
+  FileHandle installer = open_for_reading(folder.output.c_str());
+  ASSERT_TRUE(is_valid(installer));
+  uint32_t at = 4;
+  for (uint32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const uint8_t* r = &list[at];
+    uint32_t length = record_u32(r, kRecLength);
+    ASSERT_TRUE(file_record_is_sound(r, length));
+    const Want& w = want[i];
+    EXPECT_EQ(w.state, record_state(r));
+    EXPECT_EQ(w.icon, get_u16(r + kRecIconIndex));
+    EXPECT_EQ(w.flags, record_u32(r, kRecFlags));
+    EXPECT_EQ(w.extra, record_u32(r, kRecExtraFlags));
+    EXPECT_EQ(w.type, record_u32(r, kRecType));
+    EXPECT_EQ(w.size, record_u32(r, kRecSize));
+    EXPECT_EQ(0u, record_u32(r, kRecRunData));
+    EXPECT_EQ(i, record_u32(r, kRecBaseIndex));
+    uint32_t stored = record_u32(r, kRecStoredSize);
+    if (w.stream) {
+      uint32_t c = 0;
+      for (uint8_t b : w.content) c = ((c << 1) | (c >> 31)) + b;
+      EXPECT_EQ(c, record_u32(r, kRecChecksum));
+      SetupState state;
+      init_setup_state(state);
+      Bytes out(w.content.size());
+      ASSERT_TRUE(seek_file(installer, listing.data_size_offset + 4 + record_u32(r, kRecDataOffset)));
+      uint8_t method;
+      ASSERT_EQ(0, read_exact(installer, &method, 1));
+      EXPECT_EQ(w.method, method);
+      ASSERT_TRUE(seek_file(installer, listing.data_size_offset + 4 + record_u32(r, kRecDataOffset)));
+      EXPECT_EQ(0, decode_to_memory(state, out.data(), installer, (uint32_t)out.size(), stored));
+      EXPECT_EQ(w.content, out);
+    } else {
+      EXPECT_EQ(0u, stored);
+    }
+    at += length;
+  }
+  close_file(installer);
+  const uint8_t* a = &list[4 + u32_at(list, 4)];
+  const uint8_t* times = file_record_times(a);
+  ASSERT_NE(nullptr, times);
+  EXPECT_EQ(1u, get_u32(times));
+  EXPECT_EQ(2u, get_u32(times + 8));
+  EXPECT_EQ(129120000000000000ull, get_u32(times + 16) | (uint64_t)get_u32(times + 20) << 32);
+  const char* strings[] = {"a.txt", "Sample;Tools", "A", "/x", "a.ico", "A on the desktop",
+                           "/d", "d.ico", "-p"};
+  for (int s = 0; s < 9; ++s) EXPECT_STREQ(strings[s], file_record_string(a, s));
+  const uint8_t* b = a + record_u32(a, kRecLength);
+  EXPECT_EQ(0x10002u, get_u32(b + kRecFixedSize));
+  EXPECT_EQ(0x30004u, get_u32(b + kRecFixedSize + 4));
+  EXPECT_EQ(67371017u, get_u32(b + kRecFixedSize + 16));
+  EXPECT_STREQ("#AppData#\\Maker", file_record_string(b, kStrTargetFolder));
+
+  auto keys = blocks_of(listing, kTagUninstallKeys);
+  ASSERT_EQ(1u, keys.size());
+  Bytes k = {0x37, 0x12, 0, 0, 4 + 4 + 2 + 14, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0x80, 14, 0};
+  for (char c : std::string("Software\\Maker")) k.push_back((uint8_t)c);
+  EXPECT_EQ(k, keys[0]->content);
+  auto prefix = blocks_of(listing, kTagFilePrefix);
+  ASSERT_EQ(1u, prefix.size());
+  EXPECT_EQ((Bytes{0x4D, 0x5A}), prefix[0]->content);
+}
+
+TEST(FileList, UninstallerBecomesTheFilePrefix) {
+  BuildFolder folder;
+  ASSERT_TRUE(write_file(folder.path("u.exe"), text_bytes("MZ program")));
+  PackageListing listing = folder.build_and_read(R"({"languages": [
+    {"files": [{"path": "u.exe", "source": "u.exe", "uninstaller": true}]},
+    {"files": [{"path": "u.exe", "source": "u.exe", "uninstaller": true}]}]})");
+  auto prefix = blocks_of(listing, kTagFilePrefix);
+  ASSERT_EQ(1u, prefix.size());
+  EXPECT_EQ(text_bytes("MZ program"), prefix[0]->content);
+  for (const ListedBlock* list : blocks_of(listing, kTagFileList))
+    EXPECT_EQ(8u, u32_at(list->content, 4 + kRecSize));  // only the placeholder
+}
+
+TEST(FileList, ManifestErrors) {
+  struct Case {
+    const char* files;
+    const char* field;
+  } cases[] = {
+      {R"([{"hex": "00"}])", "languages[0].files[0].path"},
+      {R"([{"path": "a"}])", "languages[0].files[0]"},
+      {R"([{"path": "a", "source": "missing.bin"}])", "languages[0].files[0].source"},
+      {R"([{"path": "a", "hex": "00", "flags": ["version_check"]}])", "languages[0].files[0]"},
+      {R"([{"path": "a", "hex": "00", "flags": ["times"]}])", "languages[0].files[0]"},
+      {R"([{"path": "a", "hex": "00", "type": "named_folder"}])",
+       "languages[0].files[0].target_folder"},
+      {R"([{"path": "a", "hex": "00", "flags": ["bogus"]}])", "languages[0].files[0].flags[0]"},
+      {R"([{"path": "a", "hex": "00", "storage": "plain"}])", "languages[0].files[0].storage"},
+      {R"([{"path": "a", "uninstaller": true}, {"path": "b", "uninstaller": true}])",
+       "languages[0].files[1]"},
+      {R"([{"path": "a", "hex": "00", "size": 3}])", "languages[0].files[0].size"},
+  };
+  for (const Case& c : cases) {
+    BuildFolder folder;
+    BuildError error;
+    EXPECT_FALSE(folder.build(std::string(R"({"languages": [{"files": )") + c.files + "}]}", error))
+        << c.files;
+    EXPECT_EQ(c.field, error.field) << c.files << ": " << error_text(error);
+  }
+  BuildFolder folder;
+  BuildError error;
+  EXPECT_FALSE(folder.build(R"({"languages": [{"files": [],
+      "blocks": [{"tag": 5178, "hex": "00000000"}]}]})", error));
+  EXPECT_EQ("languages[0].blocks", error.field);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "file_list_writer.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+const uint16_t kTagUninstallKeyList = 4663;
+const uint16_t kTagFileEntryBlock = 4661;
+
+uint32_t file_checksum_of(const Bytes& content) {
+  uint32_t c = 0;
+  for (uint8_t b : content) c = ((c << 1) | (c >> 31)) + b;
+  return c;
+}
+
+// Fixed levels, so that the same input always gives the same bytes.
+bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream) {
+  stream.assign(1, method);
+  if (method == 1) {
+    uLongf n = compressBound((uLong)content.size());
+    stream.resize(1 + n);
+    if (compress2(&stream[1], &n, content.data(), (uLong)content.size(), 9) != Z_OK) return false;
+    stream.resize(1 + n);
+    return true;
+  }
+  unsigned n = (unsigned)(content.size() + content.size() / 100 + 601);
+  stream.resize(1 + n);
+  if (BZ2_bzBuffToBuffCompress((char*)&stream[1], &n, (char*)content.data(),
+                               (unsigned)content.size(), 9, 0, 0) != BZ_OK)
+    return false;
+  stream.resize(1 + n);
+  return true;
+}
+
+bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& list,
+                      std::string& problem) {
+  list.clear();
+  append_u32(list, (uint32_t)files.size());
+  for (const FileEntry& f : files) {
+    uint32_t offset = 0, stored = 0, size = f.size, checksum = 0;
+    if (f.has_stream) {
+      Bytes stream;
+      if (!encode_stream(f.content, f.method, stream)) {
+        problem = "compression failed";
+        return false;
+      }
+      if ((uint64_t)data.size() + stream.size() > 0xFFFFFFFFu) {
+        problem = "the data area would pass 4 GiB";
+        return false;
+      }
+      offset = (uint32_t)data.size();
+      stored = (uint32_t)stream.size();
+      size = (uint32_t)f.content.size();
+      checksum = file_checksum_of(f.content);
+      append_bytes(data, stream);
+    }
+    size_t start = list.size();
+    append_u32(list, 0);  // length, set below
+    append_u16(list, f.state);
+    append_u16(list, f.icon_index);
+    for (uint32_t v : {f.flags, f.extra_flags, f.type, checksum, size, offset, stored, 0u,
+                       f.base_index})
+      append_u32(list, v);
+    append_u16(list, f.base_list);
+    if (f.flags & (kFileVersionCheck | kFileLanguageCheck)) {
+      for (uint32_t v : {f.version_high, f.version_low, 0u, 0u, f.translation}) append_u32(list, v);
+    }
+    if (f.flags & kFileTimes) {
+      for (uint64_t t : f.times) {
+        append_u32(list, (uint32_t)t);
+        append_u32(list, (uint32_t)(t >> 32));
+      }
+    }
+    int count = f.type == kDestNamedFolder ? kRecStringCount : kRecStringCount - 1;
+    for (int i = 0; i < count; ++i) append_text(list, f.strings[i]);
+    store_u32(list, start, (uint32_t)(list.size() - start));
+  }
+  return true;
+}
+
+Bytes encode_uninstall_keys(const std::vector<UninstallKey>& keys) {
+  Bytes body;
+  append_u32(body, (uint32_t)keys.size());
+  for (const UninstallKey& k : keys) {
+    append_u32(body, k.root);
+    append_u16(body, (uint16_t)k.key.size());
+    body.insert(body.end(), k.key.begin(), k.key.end());
+  }
+  Bytes block;
+  append_u16(block, kTagUninstallKeyList);
+  append_u16(block, 0);
+  append_u32(block, (uint32_t)body.size());
+  append_bytes(block, body);
+  return block;
+}
+
+Bytes uninstall_data_placeholder() {
+  Bytes head;
+  append_u16(head, kTagFileEntryBlock);
+  append_u16(head, 0);
+  append_u32(head, 0);
+  return head;
+}

@@ -1,0 +1,360 @@
+#include "manifest_files.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "ansi_text.h"
+#include "version_resource.h"
+
+using nlohmann::json;
+
+namespace {
+
+struct Name {
+  const char* name;
+  uint32_t value;
+};
+
+const Name kFileFlags[] = {
+    {"not_in_use", kFileNotInUse},         {"version_check", kFileVersionCheck},
+    {"language_check", kFileLanguageCheck}, {"times", kFileTimes},
+    {"no_return", kFileNoReturn},          {"external", kFileExternal},
+    {"only_if_absent", kFileOnlyIfAbsent}, {"not_removable", kFileNotRemovable},
+    {"source_relative", kFileSourceRelative}, {"folder", kFileFolder},
+    {"shared", kFileShared},               {"screen_saver", kFileScreenSaver},
+    {"self_registering", kFileSelfRegistering}, {"menu_all_users", 0x400000},
+    {"desktop_all_users", 0x800000}};
+const Name kWindows[] = {{"95", 0x2000},   {"98", 0x4000}, {"me", 0x8000},     {"nt4", 0x10000},
+                         {"2000", 0x20000}, {"xp", 0x40000}, {"vista", 0x80000}};
+const Name kTypes[] = {{"install_dir", 0}, {"windows", 1},         {"shared", 2},
+                       {"fonts", 3},       {"install_dir_flat", 4}, {"desktop", 5},
+                       {"common_desktop", 6}, {"temp", 7},         {"named_folder", 8},
+                       {"documents", 9},   {"app_data", 10}};
+const Name kRegistration[] = {{"component", 0}, {"registry_script", 0x2000}, {"type_library", 0x4000}};
+const Name kRoots[] = {{"HKCR", 0x80000000u}, {"HKCU", 0x80000001u}, {"HKLM", 0x80000002u},
+                       {"HKU", 0x80000003u}};
+const char* const kStringKeys[kRecStringCount] = {
+    "path",         "menu_folders",      "menu_name",    "menu_arguments", "menu_icon",
+    "desktop_name", "desktop_arguments", "desktop_icon", "parameters",     "target_folder"};
+
+struct Reader {
+  const std::string& base_dir;
+  BuildError& error;
+  bool fail(const std::string& field, const std::string& message) {
+    error.field = field;
+    error.message = message;
+    return false;
+  }
+};
+
+std::string at(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string dot(const std::string& path, const char* key) { return path + "." + key; }
+
+bool number(Reader& r, const json& j, const std::string& path, uint64_t max, uint64_t& out) {
+  if (!j.is_number_unsigned() || j.get<uint64_t>() > max)
+    return r.fail(path, "expected an integer from 0 to " + std::to_string(max));
+  out = j.get<uint64_t>();
+  return true;
+}
+
+bool named(Reader& r, const json& j, const std::string& path, const Name* names, size_t count,
+           uint32_t& out) {
+  if (j.is_string()) {
+    for (size_t i = 0; i < count; ++i)
+      if (j.get<std::string>() == names[i].name) {
+        out = names[i].value;
+        return true;
+      }
+  }
+  std::string list;
+  for (size_t i = 0; i < count; ++i) list += std::string(i ? ", " : "") + names[i].name;
+  return r.fail(path, "expected one of " + list);
+}
+
+// A number, a name, or an array of names OR-ed together.
+bool flags(Reader& r, const json& j, const std::string& path, const Name* names, size_t count,
+           uint32_t& out) {
+  uint64_t v;
+  if (j.is_number()) {
+    if (!number(r, j, path, 0xFFFFFFFF, v)) return false;
+    out = (uint32_t)v;
+    return true;
+  }
+  if (!j.is_array()) return named(r, j, path, names, count, out);
+  out = 0;
+  for (size_t i = 0; i < j.size(); ++i) {
+    uint32_t bit;
+    if (!named(r, j[i], at(path, i), names, count, bit)) return false;
+    out |= bit;
+  }
+  return true;
+}
+
+bool text(Reader& r, const json& j, const std::string& path, std::string& out) {
+  std::string bad;
+  if (!j.is_string()) return r.fail(path, "expected a string");
+  if (!utf8_to_ansi(j.get<std::string>(), out, bad))
+    return r.fail(path, "cannot be stored as ANSI text: " + bad);
+  return true;
+}
+
+// "a.b.c.d" -> the two 32-bit halves of a fixed file version.
+bool dotted_version(Reader& r, const json& j, const std::string& path, uint32_t& high,
+                    uint32_t& low) {
+  unsigned v[4];
+  char tail;
+  if (!j.is_string() ||
+      sscanf(j.get<std::string>().c_str(), "%u.%u.%u.%u%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4 ||
+      v[0] > 0xFFFF || v[1] > 0xFFFF || v[2] > 0xFFFF || v[3] > 0xFFFF)
+    return r.fail(path, "expected \"a.b.c.d\" with parts up to 65535");
+  high = v[0] << 16 | v[1];
+  low = v[2] << 16 | v[3];
+  return true;
+}
+
+// The source's modification time as a FILETIME (100 ns since 1601).
+bool modification_time(const std::string& file, uint64_t& filetime) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0) return false;
+  filetime = ((uint64_t)st.st_mtime + 11644473600ull) * 10000000ull;
+  return true;
+}
+
+bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
+               Storage default_storage) {
+  static const char* const kKnown[] = {
+      "path",          "menu_folders", "menu_name",   "menu_arguments", "menu_icon",
+      "desktop_name",  "desktop_arguments", "desktop_icon", "parameters", "target_folder",
+      "source",        "hex",          "storage",     "type",           "flags",
+      "windows",       "event",        "run_options", "extra_flags",    "menu_show",
+      "desktop_show",  "registration", "dotnet",      "icon_index",     "version",
+      "translation",   "times",        "uninstaller", "size"};
+  if (!j.is_object()) return r.fail(path, "expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (const char* k : kKnown) known = known || it.key() == k;
+    if (!known) return r.fail(dot(path, it.key().c_str()), "unknown field");
+  }
+  auto get = [&](const char* key) { return j.contains(key) ? &j[key] : nullptr; };
+  const json* v;
+  uint64_t n;
+  for (int i = 0; i < kRecStringCount; ++i)
+    if ((v = get(kStringKeys[i])) && !text(r, *v, dot(path, kStringKeys[i]), f.strings[i]))
+      return false;
+  if (f.strings[0].empty()) return r.fail(dot(path, "path"), "missing");
+  if ((v = get("type"))) {
+    if (v->is_number()) {
+      if (!number(r, *v, dot(path, "type"), kDestTypeCount - 1, n)) return false;
+      f.type = (uint32_t)n;
+    } else if (!named(r, *v, dot(path, "type"), kTypes, kDestTypeCount, f.type)) {
+      return false;
+    }
+  }
+  if (f.type == kDestNamedFolder && f.strings[kStrTargetFolder].empty())
+    return r.fail(dot(path, "target_folder"), "missing (destination type named_folder)");
+  if ((v = get("flags")) && !flags(r, *v, dot(path, "flags"), kFileFlags, 15, f.flags))
+    return false;
+  uint32_t windows = kFileVersionMask;
+  if ((v = get("windows")) && !flags(r, *v, dot(path, "windows"), kWindows, 7, windows))
+    return false;
+  f.flags |= windows & kFileVersionMask;
+  if ((v = get("event"))) {
+    if (!number(r, *v, dot(path, "event"), 7, n)) return false;
+    f.flags |= (uint32_t)n << 24;
+  }
+  if ((v = get("run_options"))) {
+    if (!number(r, *v, dot(path, "run_options"), 31, n)) return false;
+    f.flags |= (uint32_t)n << 27;
+  }
+  if ((v = get("extra_flags"))) {
+    const Name read_only[] = {{"read_only", kExtraReadOnly}};
+    if (!flags(r, *v, dot(path, "extra_flags"), read_only, 1, f.extra_flags)) return false;
+  }
+  struct Field {
+    const char* key;
+    uint32_t max, shift;
+  } fields[] = {{"menu_show", 3, 0}, {"desktop_show", 3, 2}, {"dotnet", 7, 20}};
+  for (const Field& field : fields) {
+    if (!(v = get(field.key))) continue;
+    if (!number(r, *v, dot(path, field.key), field.max, n)) return false;
+    f.extra_flags |= (uint32_t)n << field.shift;
+  }
+  if ((v = get("registration"))) {
+    uint32_t kind;
+    if (!named(r, *v, dot(path, "registration"), kRegistration, 3, kind)) return false;
+    f.extra_flags |= kind;
+  }
+  if ((v = get("icon_index"))) {
+    if (!number(r, *v, dot(path, "icon_index"), 0xFFFF, n)) return false;
+    f.icon_index = (uint16_t)n;
+  }
+  if ((v = get("uninstaller"))) {
+    if (!v->is_boolean()) return r.fail(dot(path, "uninstaller"), "expected true or false");
+    if (v->get<bool>()) f.state |= kStateUninstaller;
+  }
+
+  // Content: the installed bytes, from a file or hex digits.
+  std::string source;
+  const json* source_field = get("source");
+  const json* hex = get("hex");
+  if (source_field && hex) return r.fail(path, "give either \"source\" or \"hex\", not both");
+  bool has_content = source_field || hex;
+  if (source_field) {
+    if (!source_field->is_string() || source_field->get<std::string>().empty())
+      return r.fail(dot(path, "source"), "expected a file name");
+    source = resolve_path(r.base_dir, source_field->get<std::string>());
+    if (!read_whole_file(source, f.content))
+      return r.fail(dot(path, "source"), "cannot read \"" + source_field->get<std::string>() + "\"");
+  } else if (hex) {
+    std::string digits;
+    if (!hex->is_string()) return r.fail(dot(path, "hex"), "expected hex digits");
+    for (char c : hex->get<std::string>())
+      if (c != ' ') digits += c;
+    unsigned byte;
+    for (size_t i = 0; i < digits.size(); i += 2) {
+      if (i + 1 >= digits.size() || !isxdigit((unsigned char)digits[i]) ||
+          !isxdigit((unsigned char)digits[i + 1]) || sscanf(digits.c_str() + i, "%2x", &byte) != 1)
+        return r.fail(dot(path, "hex"), "expected an even number of hex digits");
+      f.content.push_back((uint8_t)byte);
+    }
+  }
+  // Folders, external and source-relative files have no stream; the
+  // uninstaller always has one (at least the placeholder of its data).
+  f.has_stream = !(f.flags & (kFileFolder | kFileExternal | kFileSourceRelative));
+  if (f.has_stream && !has_content && !(f.state & kStateUninstaller))
+    return r.fail(path, "missing \"source\" or \"hex\"");
+  f.size = (uint32_t)f.content.size();
+  if ((v = get("size"))) {
+    if (f.has_stream) return r.fail(dot(path, "size"), "only for records without a stream");
+    if (!number(r, *v, dot(path, "size"), 0xFFFFFFFF, n)) return false;
+    f.size = (uint32_t)n;
+  }
+  Storage storage = default_storage == kStorePlain ? kStoreZlib : default_storage;
+  if ((v = get("storage"))) {
+    const Name storages[] = {{"zlib", kStoreZlib}, {"bzip2", kStoreBzip2}};
+    uint32_t s;
+    if (!named(r, *v, dot(path, "storage"), storages, 2, s)) return false;
+    storage = (Storage)s;
+  }
+  f.method = (uint8_t)storage;
+
+  if (f.flags & (kFileVersionCheck | kFileLanguageCheck)) {
+    // Given, or read from the source's version resource.
+    FileVersion version = {0, 0, 0};
+    bool found = has_content && read_file_version(f.content, version);
+    f.version_high = version.high;
+    f.version_low = version.low;
+    f.translation = version.translation;
+    if ((v = get("version")) &&
+        !dotted_version(r, *v, dot(path, "version"), f.version_high, f.version_low))
+      return false;
+    if ((v = get("translation"))) {
+      if (!number(r, *v, dot(path, "translation"), 0xFFFFFFFF, n)) return false;
+      f.translation = (uint32_t)n;
+    }
+    if (!found && !(get("version") && get("translation")))
+      return r.fail(path, "version or language check: the source has no version resource; give "
+                          "\"version\" and \"translation\"");
+  }
+  if (f.flags & kFileTimes) {
+    if ((v = get("times"))) {
+      if (!v->is_array() || v->size() != 3) return r.fail(dot(path, "times"), "expected 3 FILETIMEs");
+      for (int i = 0; i < 3; ++i)
+        if (!number(r, (*v)[i], at(dot(path, "times"), i), UINT64_MAX, f.times[i])) return false;
+    } else {
+      if (source.empty() || !modification_time(source, f.times[2]))
+        return r.fail(path, "flag times: no \"times\" and no source file to take them from");
+      f.times[0] = f.times[1] = f.times[2];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_language_files(const json& language, const std::string& path,
+                         const std::string& base_dir, Storage default_storage,
+                         LanguageSettings& lang, BuildError& error) {
+  Reader r{base_dir, error};
+  if (language.contains("files")) {
+    const json& files = language["files"];
+    std::string p = dot(path, "files");
+    if (!files.is_array()) return r.fail(p, "expected an array");
+    lang.has_files = true;
+    lang.files.resize(files.size());
+    int uninstallers = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (!read_file(r, files[i], at(p, i), lang.files[i], default_storage)) return false;
+      lang.files[i].base_index = (uint32_t)i;
+      if ((lang.files[i].state & kStateUninstaller) && ++uninstallers > 1)
+        return r.fail(at(p, i), "a second uninstaller");
+    }
+  }
+  if (language.contains("uninstall_keys")) {
+    const json& keys = language["uninstall_keys"];
+    std::string p = dot(path, "uninstall_keys");
+    if (!keys.is_array()) return r.fail(p, "expected an array");
+    lang.has_uninstall_keys = true;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const json& k = keys[i];
+      if (!k.is_object() || !k.contains("root") || !k.contains("key") || k.size() != 2)
+        return r.fail(at(p, i), "expected {\"root\", \"key\"}");
+      UninstallKey key;
+      if (!named(r, k["root"], dot(at(p, i), "root"), kRoots, 4, key.root) ||
+          !text(r, k["key"], dot(at(p, i), "key"), key.key))
+        return false;
+      lang.uninstall_keys.push_back(key);
+    }
+  }
+  return true;
+}
+
+bool place_language_files(Manifest& m, BuildError& error) {
+  bool prefix_given = m.has_file_prefix;
+  for (size_t l = 0; l < m.languages.size(); ++l) {
+    LanguageSettings& lang = m.languages[l];
+    std::string path = "languages[" + std::to_string(l) + "]";
+    for (const RawBlock& raw : lang.blocks) {
+      if ((raw.tag == kTagFileList && lang.has_files) ||
+          (raw.tag == kTagUninstallKeys && lang.has_uninstall_keys)) {
+        error = {path + ".blocks", "a raw block " + std::to_string(raw.tag) +
+                                       " besides \"files\" or \"uninstall_keys\""};
+        return false;
+      }
+    }
+    std::vector<RawBlock> made;
+    if (lang.has_files) {
+      for (FileEntry& f : lang.files) {
+        if (!(f.state & kStateUninstaller)) continue;
+        // The installed uninstaller is the file prefix block followed by
+        // this stream, whose last 8 bytes the uninstall data replaces.
+        Bytes program = f.content;
+        f.content.clear();
+        if (prefix_given) {
+          f.content = program;
+        } else if (!m.has_file_prefix) {
+          m.has_file_prefix = true;
+          m.file_prefix = program;
+          m.file_prefix_storage = m.storage;
+        } else if (m.file_prefix != program) {
+          error = {path + ".files", "the languages carry different uninstallers; give "
+                                    "\"file_prefix\" and each one's rest as its source"};
+          return false;
+        }
+        append_bytes(f.content, uninstall_data_placeholder());
+      }
+      Bytes list;
+      std::string problem;
+      if (!encode_file_list(lang.files, m.data, list, problem)) {
+        error = {path + ".files", problem};
+        return false;
+      }
+      made.push_back({kTagFileList, 0, list, lang.storage});
+    }
+    if (lang.has_uninstall_keys)
+      made.push_back({kTagUninstallKeys, 0, encode_uninstall_keys(lang.uninstall_keys), lang.storage});
+    lang.blocks.insert(lang.blocks.begin(), made.begin(), made.end());
+  }
+  return true;
+}
