@@ -39,12 +39,16 @@ build_packbuild() {
   echo "dist/packbuild, dist/packbuild.exe: package builder"
 }
 
-# The sample installer of the README: samples/basic/manifest.json on the
-# dist/packsetup.exe stub.
+# The sample installer of the README: examples/sample/manifest.json on the
+# dist/packsetup.exe stub, with the wizard's pictures drawn beside a copy of
+# the manifest and its files (its paths count from its own folder).
 build_sample() {
-  mkdir -p "$root/build/sample"
+  local work="$root/build/sample/src"
+  rm -rf "$work" && mkdir -p "$work" || return 1
+  cp -r "$root/examples/sample/manifest.json" "$root/examples/sample/files" "$work/" || return 1
+  "$root/examples/sample/make_pictures.sh" "$work/pictures" || return 1
   "$root/dist/packbuild" --stub "$root/dist/packsetup.exe" -o "$root/build/sample/setup.exe" \
-    "$root/samples/basic/manifest.json" || return 1
+    "$work/manifest.json" || return 1
   echo "build/sample/setup.exe: $(stat -c %s "$root/build/sample/setup.exe") bytes"
 }
 

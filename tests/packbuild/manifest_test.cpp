@@ -75,13 +75,6 @@ TEST(ManifestErrors, NameTheFieldAndLeaveNoOutput) {
        "layout.installed_key.key", "missing"},
       {with_languages(R"("layout": {"installed_key": {"root": "HKEY_LM", "key": "K"}})"),
        "layout.installed_key.root", "unknown value"},
-      {with_languages(R"("layout": {"extra_hex": ")" + std::string(2 * 60, '0') +
-                      R"(", "page_table": [0, 186, 187]})"),
-       "layout.page_table[2]", "56-byte page record"},
-      {with_languages(R"("layout": {"page_table": [182]})"), "layout.page_table[0]",
-       "56-byte page record"},
-      {with_languages(R"("layout": {"page_table": [100]})"), "layout.page_table[0]",
-       "56-byte page record"},
       {with_languages(R"("layout": {"font": {"face": "An extremely long font face name here"}})"),
        "layout.font.face", "31 bytes"},
       {with_languages(R"("backgrounds": [{"width": 800, "height": 600}])"),

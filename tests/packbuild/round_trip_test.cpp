@@ -23,8 +23,10 @@ std::string full_manifest(const std::string& storage) {
     "button_bar_height": 40, "font": {"height": -11, "face": "Tahoma"},
     "installed_key": {"root": "HKLM", "key": "Software\\Maker\\Game"},
     "required_file": "#windir#\\need.dll",
-    "extra_hex": ")" + std::string(8, '0') + "AABBCCDD11223344" + std::string(112, 'E') + R"(",
-    "page_table": [0, 0, 186]
+    "pictures": [")" + picture("palette.bmp") + R"("],
+    "pages": [{"page": 0}, {"page": 3}, {"page": 4}, {"page": 5}, {"page": 6},
+              {"page": 2, "side_panel": {"width": 100, "picture": 1},
+               "controls": [{"kind": "static", "id": 1000, "rect": [1, 2, 3, 4]}]}]
   },
   "backgrounds": [
     {"width": 800, "height": 600, "picture": ")" + picture("rgb24.bmp") + R"("},
@@ -97,7 +99,7 @@ TEST_P(RoundTrip, BlocksComeInPackageOrder) {
   std::vector<uint16_t> tags;
   for (const ListedBlock& b : listing.blocks) tags.push_back(b.tag);
   std::vector<uint16_t> expected = {
-      kTagLayout,   kTagScreenSizes, kTagBackgroundPicture, kTagBackgroundPicture,
+      kTagLayout,   kTagPagePictures, kTagScreenSizes, kTagBackgroundPicture, kTagBackgroundPicture,
       kTagBackgroundTitle, kTagTitleStyle, kTagFilePrefix, kTagUninstallMode, 6000, 6001,
       kTagLanguage, kTagFileList, kTagUninstallKeys, kTagLanguage};
   EXPECT_EQ(expected, tags);
@@ -126,10 +128,11 @@ TEST_P(RoundTrip, Layout) {
   EXPECT_EQ("Software\\Maker\\Game", text_at(c, u32_at(c, kLayoutInstalledKey)));
   EXPECT_EQ("#windir#\\need.dll", text_at(c, u32_at(c, kLayoutRequiredFile)));
   EXPECT_EQ(0u, u32_at(c, kLayoutDataFilePrefix));
+  // Page records in page number order, page 2 with one control record.
+  const uint32_t offsets[14] = {182, 0, 238, 326, 382, 438, 494};
   for (int i = 0; i < 14; ++i)
-    EXPECT_EQ(i == 2 ? 186u : 0u, u32_at(c, kLayoutPageTable + 4 * i)) << "page " << i;
-  const uint8_t extra[] = {0, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD, 0x11, 0x22, 0x33, 0x44, 0xEE};
-  EXPECT_EQ(0, memcmp(&c[kLayoutHeaderSize], extra, sizeof extra));
+    EXPECT_EQ(offsets[i], u32_at(c, kLayoutPageTable + 4 * i)) << "page " << i;
+  expect_stored(only(kTagPagePictures), GetParam().method);
 }
 
 TEST_P(RoundTrip, BackgroundPicturesAndTitle) {
@@ -275,8 +278,9 @@ TEST_P(RoundTrip, InstallerLoadsIt) {
   ASSERT_TRUE(package.loaded);
   SetupState& s = package.state;
   EXPECT_EQ(only(kTagLayout).content, held(s.layout, s.layout_size));
-  EXPECT_EQ(s.layout + 186, s.page_records[2]);
-  EXPECT_EQ(nullptr, s.page_records[0]);
+  EXPECT_EQ(s.layout + 238, s.page_records[2]);
+  EXPECT_EQ(nullptr, s.page_records[1]);
+  EXPECT_EQ(only(kTagPagePictures).content, held(s.page_pictures, s.page_pictures_size));
   EXPECT_EQ(fixture("palette.bmp"), held(s.background_picture, s.background_picture_size));
   EXPECT_EQ(text_bytes(std::string("Title \xE9") + '\0'),
             held(s.background_title, s.background_title_size));

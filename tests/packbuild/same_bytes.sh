@@ -19,7 +19,13 @@ cat >"$work/manifest.json" <<'JSON'
 {
   "storage": "bzip2",
   "layout": {"flags": ["full_screen"], "client_width": 500, "client_height": 360,
-             "installed_key": {"root": "HKCU", "key": "Software\\Maker\\Game"}, "storage": "zlib"},
+             "installed_key": {"root": "HKCU", "key": "Software\\Maker\\Game"}, "storage": "zlib",
+             "pictures": ["palette.bmp", {"name": "wide", "file": "rgb24.bmp"}],
+             "button_bar_controls": [{"kind": "button", "id": 1, "rect": [400, 10, 480, 33]}],
+             "pages": [{"page": 0, "side_panel": {"width": 120, "picture": "wide"},
+                        "controls": [{"kind": "richtext", "id": 1000, "rect": [10, 10, "fill", 40]}]},
+                       {"page": 3, "like": 0}, {"page": 4, "like": 0}, {"page": 5, "like": 0},
+                       {"page": 6, "like": 0, "banner": {"height": 50, "picture": 1}}]},
   "backgrounds": [{"width": 800, "height": 600, "picture": "rgb24.bmp"},
                   {"width": 1024, "height": 768, "picture": "palette.bmp", "storage": "plain"}],
   "background_title": "Game Setup \u00e9",
@@ -50,6 +56,8 @@ done
 wine "$exe" --list "$work/wine/setup.exe" </dev/null >"$work/list.log" 2>&1 || fail "packbuild.exe --list"
 grep -q 'language 1: version "Deutsch"' "$work/list.log" || fail "--list: $(cat "$work/list.log")"
 grep -q 'setup.D03' "$work/list.log" || fail "--list shows no disk files: $(cat "$work/list.log")"
+grep -q 'page 6: 1 control, flags 0x0, side panel 120 px, picture 2, banner 50 px, picture 1' "$work/list.log" ||
+  fail "--list shows no page records: $(cat "$work/list.log")"
 
 # A manifest error: the field is named, nothing is written.
 printf '{"languages": [{}, {"strings": {"group7": [null, null, null, 4]}}]}' >"$work/bad.json"

@@ -61,3 +61,24 @@ bool check_bitmap_file(const Bytes& f, std::string& problem) {
   }
   return true;
 }
+
+bool packed_dib(const Bytes& f, Bytes& dib, std::string& problem) {
+  if (!check_bitmap_file(f, problem)) return false;
+  const uint8_t* p = f.data();
+  int32_t width = (int32_t)get_u32(p + 18), height = (int32_t)get_u32(p + 22);
+  uint32_t bits = get_u16(p + 28), used = get_u32(p + 46);
+  uint32_t table = bits <= 8 ? (used ? used : 1u << bits) : 0;
+  uint64_t row = ((uint64_t)width * bits + 31) / 32 * 4;
+  uint64_t rows = (uint64_t)(height < 0 ? -(int64_t)height : height);
+  const uint8_t* header = p + 14;
+  const uint8_t* colours = header + 40;
+  const uint8_t* pixels = colours + table * 4;
+  dib.assign(header, colours);
+  dib.insert(dib.end(), colours, pixels);
+  if (bits == 8 && table < 256) {
+    dib.resize(dib.size() + (256 - table) * 4, 0);
+    store_u32(dib, 32, 0);  // biClrUsed
+  }
+  dib.insert(dib.end(), pixels, pixels + row * rows);
+  return true;
+}

@@ -5,27 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <initializer_list>
-#include <nlohmann/json.hpp>
-
 #include "ansi_text.h"
 #include "bitmap.h"
 #include "manifest_files.h"
+#include "manifest_json.h"
 
-using nlohmann::json;
-
-namespace {
-
-struct Reader {
-  std::string base_dir;
-  Storage default_storage;
-  BuildError& error;
-};
-
-struct Name {
-  const char* name;
-  uint32_t value;
-};
+namespace manifest_json {
 
 const Name kLanguageFlags[] = {
     {"compare_marked_only", kLangCompareMarkedOnly},
@@ -232,13 +217,16 @@ bool get_content(Reader& r, const json& object, const std::string& path, Bytes& 
 }
 
 bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font) {
-  if (!check_object(r, j, path, {"height", "width", "weight", "italic", "underline",
-                                 "strike_out", "charset", "quality", "pitch_and_family", "face"}))
+  if (!check_object(r, j, path, {"height", "width", "escapement", "orientation", "weight",
+                                 "italic", "underline", "strike_out", "charset", "out_precision",
+                                 "clip_precision", "quality", "pitch_and_family", "face"}))
     return false;
   struct IntField {
     const char* key;
     int32_t* out;
-  } ints[] = {{"height", &font.height}, {"width", &font.width}, {"weight", &font.weight}};
+  } ints[] = {{"height", &font.height},         {"width", &font.width},
+              {"escapement", &font.escapement}, {"orientation", &font.orientation},
+              {"weight", &font.weight}};
   for (const IntField& f : ints)
     if (const json* v = member(j, f.key))
       if (!get_i32(r, *v, dot(path, f.key), *f.out)) return false;
@@ -247,6 +235,7 @@ bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font)
     uint8_t* out;
   } bytes[] = {{"italic", &font.italic},   {"underline", &font.underline},
                {"strike_out", &font.strike_out}, {"charset", &font.charset},
+               {"out_precision", &font.out_precision}, {"clip_precision", &font.clip_precision},
                {"quality", &font.quality}, {"pitch_and_family", &font.pitch_and_family}};
   for (const ByteField& f : bytes) {
     const json* v = member(j, f.key);
@@ -310,8 +299,8 @@ bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettin
   if (!check_object(r, j, path,
                     {"flags", "colour1", "colour2", "client_width", "client_height",
                      "button_bar_flags", "font", "button_bar_colour", "button_bar_height",
-                     "installed_key", "required_file", "data_file_prefix", "extra_hex",
-                     "extra_file", "page_table", "storage"}))
+                     "installed_key", "required_file", "data_file_prefix", "pictures",
+                     "button_bar_controls", "pages", "storage"}))
     return false;
   layout.present = true;
   const json* v;
@@ -354,29 +343,7 @@ bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettin
   if (!get_optional_text(r, j, path, "required_file", layout.required_file) ||
       !get_optional_text(r, j, path, "data_file_prefix", layout.data_file_prefix))
     return false;
-  const json* hex = member(j, "extra_hex");
-  const json* file = member(j, "extra_file");
-  if (hex && file) return fail(r, path, "give either \"extra_hex\" or \"extra_file\", not both");
-  if (hex && !get_hex(r, *hex, dot(path, "extra_hex"), layout.extra)) return false;
-  if (file && !read_file_field(r, *file, dot(path, "extra_file"), layout.extra)) return false;
-  if ((v = member(j, "page_table"))) {
-    std::string p = dot(path, "page_table");
-    if (!v->is_array() || v->size() > 14) return fail(r, p, "expected an array of at most 14 offsets");
-    // The installer turns each non-zero offset into a reference to a page
-    // record of 56 bytes, so the record must lie in the extra bytes.
-    const uint32_t kPageRecordSize = 56;
-    uint32_t end = kLayoutHeaderSize + (uint32_t)layout.extra.size();
-    for (size_t i = 0; i < v->size(); ++i) {
-      uint32_t off;
-      if (!get_u32(r, (*v)[i], at(p, i), 0xFFFFFFFF, off)) return false;
-      if (off != 0 && (off < kLayoutHeaderSize || off > end || end - off < kPageRecordSize))
-        return fail(r, at(p, i), "offset " + std::to_string(off) +
-                                     ": a 56-byte page record must lie in the extra bytes (" +
-                                     std::to_string(kLayoutHeaderSize) + " to " +
-                                     std::to_string(end) + ")");
-      layout.page_table[i] = off;
-    }
-  }
+  if (!read_layout_design(r, j, path, layout.design)) return false;
   return get_storage(r, j, path, layout.storage);
 }
 
@@ -575,6 +542,8 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
   for (size_t i = 0; i < v->size(); ++i)
     if (!read_language(r, (*v)[i], at("languages", i), m.languages[i])) return false;
 
+  if (!check_page_sequences(r, m)) return false;
+
   if ((v = member(j, "uninstall_mode"))) {
     if (!check_object(r, *v, "uninstall_mode", {"forced_page", "language"})) return false;
     m.has_uninstall_mode = true;
@@ -611,6 +580,7 @@ void clear_manifest(Manifest& m) {
   m = Manifest();
   m.storage = kStoreZlib;
   m.layout = LayoutSettings();
+  m.layout.button_bar_colour = 0xFFFFFFFF;  // the dialog's own colour
   m.title_style = TitleStyle();
   m.has_uninstall_mode = m.has_file_prefix = false;
   m.forced_page = 0xFFFF;
@@ -619,7 +589,9 @@ void clear_manifest(Manifest& m) {
   m.background_title_storage = m.file_prefix_storage = kStoreZlib;
 }
 
-}  // namespace
+}  // namespace manifest_json
+
+using namespace manifest_json;
 
 bool parse_manifest(const std::string& json_text, const std::string& base_dir, Manifest& m,
                     BuildError& error) {

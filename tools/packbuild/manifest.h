@@ -10,6 +10,7 @@
 
 #include "byte_buffer.h"
 #include "file_list_writer.h"
+#include "layout_design.h"
 #include "package_format.h"
 
 // How a block body is stored.
@@ -21,12 +22,14 @@ enum Storage : uint8_t {
 
 typedef std::optional<std::string> Text;  // ANSI; absent = offset 0
 
-// LOGFONTA, 60 bytes; the fields not named here stay 0.
+// LOGFONTA, 60 bytes.
 struct LogFont {
   int32_t height;
   int32_t width;
+  int32_t escapement, orientation;
   int32_t weight;
-  uint8_t italic, underline, strike_out, charset, quality, pitch_and_family;
+  uint8_t italic, underline, strike_out, charset, out_precision, clip_precision, quality,
+      pitch_and_family;
   std::string face;  // at most 31 bytes
 };
 
@@ -48,8 +51,7 @@ struct LayoutSettings {
   int32_t button_bar_height;
   uint32_t installed_root;  // predefined key handle value, 0 = none
   Text installed_key, required_file, data_file_prefix;
-  Bytes extra;  // bytes right after the header, for page records
-  uint32_t page_table[14];  // 0, or the offset of a 56-byte page record in `extra`
+  LayoutDesign design;  // button bar, pages, pictures (block 5174)
   Storage storage;
 };
 

@@ -6,6 +6,7 @@
 
 #include "ansi_text.h"
 #include "file_io.h"
+#include "layout_listing.h"
 #include "memory.h"
 #include "package_format.h"
 #include "package_reader.h"
@@ -152,6 +153,10 @@ std::string describe_package(const std::string& path, const PackageListing& p) {
       }
       out += format("\n      language %d: version \"%s\", product \"%s\"", language,
                     version.c_str(), product.c_str());
+    } else if (b.tag == kTagLayout && b.size != 0) {
+      out += describe_layout(b.content);
+    } else if (b.tag == kTagPagePictures && b.size != 0) {
+      out += describe_page_pictures(b.content);
     } else if (b.tag == kTagScreenSizes && b.content.size() >= 4) {
       uint32_t n = get_u32(&b.content[0]);
       for (uint32_t i = 0; i < n && 4 + 8 * (uint64_t)i + 8 <= b.content.size(); ++i)

@@ -9,6 +9,7 @@
 #include <windows.h>
 #endif
 
+#include "layout_writer.h"
 #include "package_reader.h"
 
 // Fixed levels, so the same input always gives the same bytes.
@@ -72,11 +73,15 @@ Bytes encode_logfont(const LogFont& f) {
   Bytes b(kLogFontSize, 0);
   store_u32(b, 0, (uint32_t)f.height);
   store_u32(b, 4, (uint32_t)f.width);
+  store_u32(b, 8, (uint32_t)f.escapement);
+  store_u32(b, 12, (uint32_t)f.orientation);
   store_u32(b, 16, (uint32_t)f.weight);
   b[20] = f.italic;
   b[21] = f.underline;
   b[22] = f.strike_out;
   b[23] = f.charset;
+  b[24] = f.out_precision;
+  b[25] = f.clip_precision;
   b[26] = f.quality;
   b[27] = f.pitch_and_family;
   memcpy(&b[28], f.face.data(), f.face.size() < 31 ? f.face.size() : 31);
@@ -88,28 +93,6 @@ static void put_text(Bytes& b, uint32_t offset_at, const Text& text) {
   if (!text) return;
   store_u32(b, offset_at, (uint32_t)b.size());
   append_text(b, *text);
-}
-
-// Header (182 bytes), the extra bytes (page records to come), then texts.
-Bytes encode_layout(const LayoutSettings& l) {
-  Bytes b(kLayoutHeaderSize, 0);
-  store_u32(b, kLayoutFlags, l.flags);
-  store_u32(b, kLayoutColour1, l.colour1);
-  store_u32(b, kLayoutColour2, l.colour2);
-  store_u32(b, kLayoutClientWidth, (uint32_t)l.client_width);
-  store_u32(b, kLayoutClientHeight, (uint32_t)l.client_height);
-  store_u32(b, kLayoutButtonBarFlags, l.button_bar_flags);
-  Bytes font = encode_logfont(l.font);
-  memcpy(&b[kLayoutFont], font.data(), kLogFontSize);
-  store_u32(b, kLayoutButtonBarColour, l.button_bar_colour);
-  store_u32(b, kLayoutButtonBarHeight, (uint32_t)l.button_bar_height);
-  store_u32(b, kLayoutInstalledRoot, l.installed_root);
-  for (int i = 0; i < 14; ++i) store_u32(b, kLayoutPageTable + 4 * i, l.page_table[i]);
-  append_bytes(b, l.extra);
-  put_text(b, kLayoutInstalledKey, l.installed_key);
-  put_text(b, kLayoutRequiredFile, l.required_file);
-  put_text(b, kLayoutDataFilePrefix, l.data_file_prefix);
-  return b;
 }
 
 // Header (146 bytes), the texts, then the string groups: u16 count and
@@ -164,6 +147,9 @@ bool build_blocks(const Manifest& m, std::vector<StoredBlock>& blocks, BuildErro
     return store_block(tag, flags, content, storage, blocks.back(), error);
   };
   if (m.layout.present && !add(kTagLayout, 0, encode_layout(m.layout), m.layout.storage))
+    return false;
+  if (!m.layout.design.pictures.empty() &&
+      !add(kTagPagePictures, 0, encode_page_pictures(m.layout.design.pictures), m.layout.storage))
     return false;
   if (!m.backgrounds.empty()) {
     // The table comes first: the installer keeps no picture read before it.

@@ -26,12 +26,11 @@ bool store_block(uint16_t tag, uint16_t flags, const Bytes& content, Storage sto
                  StoredBlock& block, BuildError& error);
 
 Bytes encode_logfont(const LogFont& font);
-Bytes encode_layout(const LayoutSettings& layout);
 Bytes encode_language_record(const LanguageSettings& language);
 Bytes encode_title_style(const TitleStyle& style);
 Bytes encode_screen_sizes(const std::vector<Background>& backgrounds);
 
-// In package order: layout, screen size table, background pictures,
+// In package order: layout, page pictures, screen size table, background pictures,
 // background title, title style, file prefix, uninstall mode, raw blocks,
 // then each language record followed by its own blocks.
 bool build_blocks(const Manifest& manifest, std::vector<StoredBlock>& blocks, BuildError& error);
