@@ -5,8 +5,9 @@
 set(LEAN_FLAGS
   -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
   -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -fno-tree-loop-distribute-patterns -fno-ident -Wall)
-set(LEAN_LINK -static -s -mwindows -Wl,--gc-sections)
+  -fno-tree-loop-distribute-patterns -fno-ident -Wall -flto)
+# Link-time optimisation drops and folds across modules: about 5 KB less.
+set(LEAN_LINK -static -s -mwindows -Wl,--gc-sections -flto -Os)
 
 # zlib from its source, built for size like the installer; the installer
 # keeps only inflate at link time. Without gzip support inflate needs no

@@ -75,6 +75,16 @@ const int kPageTableUsed = 13;
 const uint8_t kPageEnd = 6;  // page number of the end page
 enum LayoutFlag : uint32_t {
   kLayoutRemoveOtherLanguages = 0x1,     // remove the versions installed in other languages
+  kLayoutFullScreen = 0x2,  // main window and background
+  kLayoutGradient = 0x4,
+  kLayoutMaximised = 0x8,
+  kLayoutCaptioned = 0x10,
+  kLayoutStretch = 0x20,
+  kLayoutTile = 0x40,
+  kLayoutCentreX = 0x100,
+  kLayoutRight = 0x200,
+  kLayoutCentreY = 0x1000,
+  kLayoutBottom = 0x2000,
   kLayoutRemovePreviousVersion = 0x10000,
 };
 const uint32_t kThemeControls = 0x2;  // button bar flags
@@ -251,6 +261,7 @@ enum PageRecordOffset : uint32_t {
   kPageBannerCount = 46,    // u16
   kPageControls = 48,
   kPageBannerControls = 52,
+  kPageRecordSize = 56,
 };
 enum ControlRecordOffset : uint32_t {
   kControlKind = 0,  // u16

@@ -19,7 +19,8 @@ static const char* arguments(const char* p) {
   return p;
 }
 
-extern "C" void WinMainCRTStartup() {
+// The linker names it as the entry point; link-time optimisation must keep it.
+extern "C" __attribute__((used, externally_visible)) void WinMainCRTStartup() {
   STARTUPINFOA startup;
   startup.cb = sizeof startup;
   GetStartupInfoA(&startup);

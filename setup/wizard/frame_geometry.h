@@ -8,20 +8,6 @@
 
 // Colours are COLORREF values, 0x00BBGGRR; kNoColour is the system default.
 
-// Layout flags (u32 at 0 of the layout block) for the main window.
-enum LayoutFlag : uint32_t {
-  kLayoutFullScreen = 0x2,
-  kLayoutGradient = 0x4,
-  kLayoutMaximised = 0x8,
-  kLayoutCaptioned = 0x10,
-  kLayoutStretch = 0x20,
-  kLayoutTile = 0x40,
-  kLayoutCentreX = 0x100,
-  kLayoutRight = 0x200,
-  kLayoutCentreY = 0x1000,
-  kLayoutBottom = 0x2000,
-};
-
 // Page flags (u32 at 0 of a page record).
 enum PageFlag : uint32_t {
   kSideLine = 0x10,

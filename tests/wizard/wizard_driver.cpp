@@ -7,6 +7,7 @@
 //   wait-page TEXT [MS]       until control 1046 or 1000 shows TEXT (substring)
 //   text ID                   window text of control ID
 //   state ID                  "enabled checked visible" as 0/1
+//   set-text ID TEXT          replaces the text of an edit box, as typing would
 //   click ID                  presses button ID (posted, so a modal box may follow)
 //   msgbox [MS]               text of the installer's message box, when one shows
 //   answer ID                 presses button ID of that message box
@@ -315,6 +316,13 @@ int main(int argc, char** argv) {
   if (!control) return fail("no control", argv[2]);
   if (cmd == "text") {
     printf("%s\n", text_of(control).c_str());
+    return 0;
+  }
+  if (cmd == "set-text") {
+    if (argc < 4) return fail("set-text needs a text");
+    SendMessageA(control, WM_SETTEXT, 0, (LPARAM)argv[3]);
+    // A single-line edit box reports this to the page with EN_CHANGE, as
+    // it does for typing.
     return 0;
   }
   if (cmd == "state") {

@@ -7,7 +7,6 @@
 
 namespace {
 
-const uint32_t kPageRecordSize = 56, kControlRecordSize = 32;
 
 // True when `count` records of `size` bytes fit at `offset`.
 bool fits(const Bytes& c, uint64_t offset, uint64_t count, uint64_t size) {

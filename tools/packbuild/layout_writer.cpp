@@ -12,8 +12,6 @@ namespace {
 //  12 u32 edit colour         36 u32 banner text col.  52 u32 banner controls
 //  16 i32 side panel width    40 i32 banner picture    (both from the record)
 //  20 u32 side panel colour
-const uint32_t kPageRecordSize = 56;
-const uint32_t kControlRecordSize = 32;
 
 void append_controls(Bytes& b, const std::vector<ControlRecord>& controls) {
   for (const ControlRecord& c : controls) append_bytes(b, encode_control_record(c));
