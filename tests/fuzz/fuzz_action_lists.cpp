@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   free(list);
 
   static char path[64];
-  if (!path[0]) snprintf(path, sizeof(path), "/tmp/fuzz_action_lists.%d", (int)getpid());
+  if (!path[0]) {
+    snprintf(path, sizeof(path), "/tmp/fuzz_action_lists.%d", (int)getpid());
+    atexit([] { unlink(path); });
+  }
   FILE* f = fopen(path, "wb");
   if (!f) return 0;
   fwrite(data, 1, size, f);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "action_lists_writer.h"
 #include "byte_buffer.h"
 #include "package_format.h"
 
@@ -77,6 +78,7 @@ struct LanguageSettings {
   bool group_present[kStringGroupCount];
   std::vector<std::string> groups[kStringGroupCount];
   std::vector<RawBlock> blocks;  // placed right after the record
+  ActionLists actions;           // placed after those blocks
   Storage storage;
 };
 
