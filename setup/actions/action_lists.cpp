@@ -10,13 +10,21 @@ void unscramble_list(uint8_t* list, uint32_t size, uint8_t key) {
   for (uint32_t i = 0; i < size; ++i) list[i] ^= (uint8_t)(i + key);
 }
 
-uint8_t* unscrambled_copy(const uint8_t* list, uint32_t size, uint8_t key) {
-  if (!list || size < 2) return nullptr;
-  uint8_t* copy = (uint8_t*)mem_alloc(size);
-  if (!copy) return nullptr;
-  memcpy(copy, list, size);
-  unscramble_list(copy, size, key);
+uint8_t* open_list(const uint8_t* list, uint32_t size, uint8_t key, ListReader& reader) {
+  uint8_t* copy = list && size ? (uint8_t*)mem_alloc(size) : nullptr;
+  if (copy) {
+    memcpy(copy, list, size);
+    unscramble_list(copy, size, key);
+  }
+  start_list(reader, copy, copy ? size : 0);
   return copy;
+}
+
+bool starts_with(const char* text, const char* prefix) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; };
+  for (; *prefix; ++text, ++prefix)
+    if (lower(*text) != lower(*prefix)) return false;
+  return true;
 }
 
 void start_list(ListReader& reader, const uint8_t* list, uint32_t size) {
@@ -190,10 +198,9 @@ void edit_file(const char* path, const FileEdit& edit, const char* text, uint32_
 
 void apply_file_edits(SetupState& state) {
   int language = state.current_language;
-  uint8_t* list = unscrambled_copy(state.file_edits[language], state.file_edits_size[language],
-                                   kFileEditListKey);
   ListReader reader;
-  start_list(reader, list, state.file_edits_size[language]);
+  uint8_t* list = open_list(state.file_edits[language], state.file_edits_size[language],
+                            kFileEditListKey, reader);
   FileEdit edit;
   while (next_file_edit(reader, edit)) {
     char path[kMaxPath];

@@ -40,9 +40,12 @@ bool next_ini_entry(ListReader& reader, IniEntry& entry);
 bool next_registry_entry(ListReader& reader, RegistryEntry& entry);
 bool next_file_edit(ListReader& reader, FileEdit& entry);
 
-// A private copy of list `size` bytes unscrambled with `key`, or null when
-// the list is empty or memory is short. Free it with mem_free.
-uint8_t* unscrambled_copy(const uint8_t* list, uint32_t size, uint8_t key);
+// Starts `reader` on a private copy of the list, unscrambled with `key`;
+// answers the copy (free it with mem_free), or null for an empty list or
+// short memory, when the reader holds no entries.
+uint8_t* open_list(const uint8_t* list, uint32_t size, uint8_t key, ListReader& reader);
+// True when text starts with prefix, ASCII letters compared without case.
+bool starts_with(const char* text, const char* prefix);
 // The expansion of `text` in a buffer of its own (mem_free), or null.
 char* expand_to_buffer(SetupState& state, const char* text, uint32_t* length);
 

@@ -18,11 +18,8 @@ const int kCsidlStartMenu = 0x0B, kCsidlCommonStartMenu = 0x16, kCsidlStartup = 
 // The folder spec's prefix when `spec` starts with it (ignoring case),
 // followed by the end or "\"; the subfolder comes back in `sub`.
 bool spec_is(const char* spec, const char* prefix, const char** sub) {
-  size_t n = strlen(prefix);
-  if (strlen(spec) < n ||
-      CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, spec, (int)n, prefix, (int)n) != 2)
-    return false;
-  spec += n;
+  if (!starts_with(spec, prefix)) return false;
+  spec += strlen(prefix);
   if (*spec == '\\') spec++;
   *sub = spec;
   return true;
@@ -117,8 +114,7 @@ void apply_registry_entry(SetupState& state, const RegistryEntry& e) {
     type = REG_DWORD;
     data = (const BYTE*)&number;
     size = 4;
-  } else if (CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, length < 5 ? -1 : 5,
-                            ":hex:", 5) == 2) {
+  } else if (starts_with(text, ":hex:")) {
     // Decoded in place: never longer than its text.
     type = REG_BINARY;
     size = decode_hex_data(text + 5, (uint8_t*)text);
@@ -287,14 +283,12 @@ void create_shortcuts(SetupState& state, FileHandle uninstall) {
       bool all_users = flags & (desktop ? 0x800000u : 0x400000u);
       int icon_index = desktop ? 0 : get_u16(record + kRecIconIndex);
       // The start-menu specs: ";"-separated; an empty last part ends them.
-      const char* specs = desktop ? "#Desktop#" : file_record_string(record, kStrMenuFolders);
-      for (const char* part = specs;;) {
-        const char* end = strchr(part, ';');
-        char spec[kMaxPath];
-        size_t n = end ? (size_t)(end - part) : strlen(part);
-        copy_path(spec, part);
-        if (n < kMaxPath) spec[n] = 0;
-        if (create_shortcut(state, target, spec, name, arguments, icon, icon_index, show, all_users,
+      char specs[kMaxPath];
+      copy_path(specs, desktop ? "#Desktop#" : file_record_string(record, kStrMenuFolders));
+      for (char* part = specs;;) {
+        char* end = strchr(part, ';');
+        if (end) *end = 0;
+        if (create_shortcut(state, target, part, name, arguments, icon, icon_index, show, all_users,
                             log) &&
             is_valid(log))
           count++;
@@ -331,10 +325,9 @@ long delete_key_tree(void* root, const char* key) {
 
 void apply_ini_entries(SetupState& state) {
   int language = state.current_language;
-  uint8_t* list = unscrambled_copy(state.ini_entries[language], state.ini_entries_size[language],
-                                   kIniListKey);
   ListReader reader;
-  start_list(reader, list, state.ini_entries_size[language]);
+  uint8_t* list = open_list(state.ini_entries[language], state.ini_entries_size[language],
+                            kIniListKey, reader);
   IniEntry e;
   while (next_ini_entry(reader, e)) {
     char file[kMaxPath], old[21];
@@ -354,10 +347,9 @@ void apply_ini_entries(SetupState& state) {
 
 void apply_registry_entries(SetupState& state) {
   int language = state.current_language;
-  uint8_t* list = unscrambled_copy(state.registry_entries[language],
-                                   state.registry_entries_size[language], kRegistryListKey);
   ListReader reader;
-  start_list(reader, list, state.registry_entries_size[language]);
+  uint8_t* list = open_list(state.registry_entries[language],
+                            state.registry_entries_size[language], kRegistryListKey, reader);
   RegistryEntry e;
   while (next_registry_entry(reader, e)) apply_registry_entry(state, e);
   mem_free(list);

@@ -63,8 +63,18 @@ TEST(Lists, UnscramblingIsItsOwnInverse) {
   EXPECT_EQ(0x00, b[258]);  // (258 + 0xFE) & 0xFF
   unscramble_list(b.data(), (uint32_t)b.size(), 0xFE);
   EXPECT_EQ(Bytes(300, 0), b);
-  uint8_t* copy = unscrambled_copy(b.data(), 0, 0x11);
-  EXPECT_EQ(nullptr, copy);  // an empty list is not touched
+  ListReader r;
+  EXPECT_EQ(nullptr, open_list(b.data(), 0, 0x11, r));  // an empty list is not touched
+  EXPECT_EQ(0u, r.left);
+  Bytes list = {0x01 ^ 0x11, 0x00 ^ 0x12, 0x07 ^ 0x13};
+  uint8_t* copy = open_list(list.data(), 3, 0x11, r);
+  EXPECT_EQ(1u, r.left);
+  EXPECT_EQ(7, copy[2]);
+  EXPECT_EQ(0x07 ^ 0x13, list[2]);  // the package block stays as stored
+  mem_free(copy);
+  EXPECT_TRUE(starts_with(":HeX:01", ":hex:"));
+  EXPECT_FALSE(starts_with(":he", ":hex:"));
+  EXPECT_FALSE(starts_with("#Start Men", "#start menu#"));
 }
 
 Bytes registry_list(uint16_t count) {
