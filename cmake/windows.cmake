@@ -5,9 +5,8 @@
 set(LEAN_FLAGS
   -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
   -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -fno-tree-loop-distribute-patterns -fno-ident -Wall -flto)
-# Link-time optimisation drops and folds across modules: about 5 KB less.
-set(LEAN_LINK -static -s -mwindows -Wl,--gc-sections -flto -Os)
+  -fno-tree-loop-distribute-patterns -fno-ident -Wall)
+set(LEAN_LINK -static -s -mwindows -Wl,--gc-sections)
 
 # zlib from its source, built for size like the installer; the installer
 # keeps only inflate at link time. Without gzip support inflate needs no
@@ -21,7 +20,7 @@ add_library(zlib_static STATIC
   ${ZLIB_DIR}/adler32.c ${ZLIB_DIR}/zutil.c ${ZLIB_DIR}/deflate.c ${ZLIB_DIR}/trees.c
   ${ZLIB_DIR}/crc32.c ${ZLIB_DIR}/compress.c ${ZLIB_DIR}/uncompr.c)
 target_compile_definitions(zlib_static PRIVATE NO_GZIP)
-target_compile_options(zlib_static PRIVATE ${LEAN_FLAGS} -w)
+target_compile_options(zlib_static PRIVATE ${LEAN_FLAGS} -flto -w)
 target_include_directories(zlib_static PUBLIC ${ZLIB_DIR})
 
 # libbzip2 from its source, without stdio; unused parts fall away at link.
@@ -34,7 +33,7 @@ add_library(bz2_static STATIC
   ${BZIP2_DIR}/randtable.c ${BZIP2_DIR}/compress.c ${BZIP2_DIR}/decompress.c
   ${BZIP2_DIR}/bzlib.c)
 target_compile_definitions(bz2_static PRIVATE BZ_NO_STDIO)
-target_compile_options(bz2_static PRIVATE ${LEAN_FLAGS} -w)
+target_compile_options(bz2_static PRIVATE ${LEAN_FLAGS} -flto -w)
 target_include_directories(bz2_static PUBLIC ${BZIP2_DIR})
 
 add_subdirectory(setup)

@@ -258,17 +258,6 @@ bool keep_deferred_copy(uint8_t* record, const char* temporary) {
   return true;
 }
 
-// Step 13: shared counts, fonts and a component left as it was under /F.
-void follow_ups(SetupState& state, const uint8_t* record, const char* destination, int outcome) {
-  uint32_t flags = record_u32(record, kRecFlags), type = record_u32(record, kRecType);
-  bool placed = outcome == kOutcomeReplaced || outcome == kOutcomeInstalled;
-  if ((flags & kFileShared) && type != kDestInstallDir && outcome != kOutcomeFailed)
-    increment_shared_count(state, destination);
-  if (type == kDestFonts && placed) add_font(state, destination);
-  if ((flags & kFileSelfRegistering) && outcome == kOutcomeLeft && state.option_f)
-    register_file(state, record);
-}
-
 // Windows 95/98/Me: renames wait in WININIT.INI, section [Rename], as
 // "destination=source" with short paths; "NUL=file" deletes.
 bool schedule_in_wininit(const char* destination, const char* file) {
@@ -453,7 +442,9 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
 
 follow_up:
   set_record_state(record, (uint16_t)outcome);
-  follow_ups(state, record, destination, outcome);
+  if (!record_follow_ups(state, record, destination, outcome,
+                         outcome == kOutcomeAtRestart ? temporary : nullptr))
+    return stop(state, kErrCannotReplace, destination);
   if (flags & kFileScreenSaver) state.screen_saver_record = record;
   if (flags & kFileNoReturn) state.cancel_locked = true;
   return true;

@@ -96,8 +96,8 @@ void complete_deferred_files(SetupState& state) {
         // A component is unregistered before its file is replaced, and
         // registered again when the new one cannot take its place.
         bool unregistered = (flags & kFileSelfRegistering) && !(extra & kExtraRegistrationKind) &&
-                            path_exists(destination) &&
-                            call_registration(state, destination, false);
+                            path_exists(destination);
+        if (unregistered) call_registration(state, destination, false);
         outcome = move_into_place(state, record, destination, copy);
         if (outcome == kOutcomeFailed && unregistered) call_registration(state, destination, true);
       }
@@ -112,9 +112,7 @@ void complete_deferred_files(SetupState& state) {
       set_record_state(record, (uint16_t)outcome);
       if (extra & kExtraReadOnly)
         set_read_only(outcome == kOutcomeAtRestart ? copy : destination, true);
-      if (type != kDestInstallDir && (flags & kFileShared)) increment_shared_count(state, destination);
-      if (type == kDestFonts && outcome != kOutcomeAtRestart) add_font(state, destination);
-      if ((flags & kFileSelfRegistering) && !register_file(state, record)) {
+      if (!record_follow_ups(state, record, destination, outcome, copy)) {
         state.error_code = kErrCannotReplace;
         copy_path(state.message_argument, destination);
       }

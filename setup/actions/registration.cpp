@@ -1,8 +1,216 @@
 #include "registration.h"
 
-// Nothing is registered yet; every call succeeds without effect.
-void add_font(SetupState&, const char*) {}
-void remove_font(SetupState&, const char*) {}
-void increment_shared_count(SetupState&, const char*) {}
-bool register_file(SetupState&, const uint8_t*) { return true; }
-bool call_registration(SetupState&, const char*, bool) { return true; }
+#include <string.h>
+#include <windows.h>
+
+#include "action_lists.h"
+#include "file_record.h"
+#include "package_format.h"
+
+namespace {
+
+const char kSharedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+const char* font_list_key(const SetupState& state) {
+  return state.is_nt ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
+                     : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+}
+
+// Adds (or removes) the font resource and its registry value, named by the
+// font's full name; a font without one stays out of the registry.
+void change_font(SetupState& state, const char* path, bool add) {
+  char name[kFontNameSize];
+  read_font_name(path, name);
+  if (add) AddFontResourceA(path);
+  else RemoveFontResourceA(path);
+  HKEY h;
+  if (name[0] &&
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, font_list_key(state), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+    lstrcatA(name, " (TrueType)");
+    const char* file = strrchr(path, '\\');
+    file = file ? file + 1 : path;
+    if (add) RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)file, (DWORD)strlen(file) + 1);
+    else RegDeleteValueA(h, name);
+    RegCloseKey(h);
+  }
+  // Posted, so that a hung window cannot hold up the installation.
+  PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+}
+
+// A fault inside a component's registration entry must not end the
+// installer: on x86 an exception frame of our own resumes after the call.
+#ifdef __i386__
+struct FaultFrame {
+  FaultFrame* previous;
+  void* handler;
+  void* resume[5];
+};
+
+EXCEPTION_DISPOSITION __cdecl resume_after_fault(EXCEPTION_RECORD* record, void* frame, CONTEXT*,
+                                                 void*) {
+  if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+    return ExceptionContinueSearch;
+  __builtin_longjmp(((FaultFrame*)frame)->resume, 1);
+}
+
+__attribute__((noinline)) void guarded_call(FARPROC entry) {
+  FaultFrame frame;
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(frame.previous));
+  frame.handler = (void*)resume_after_fault;
+  if (__builtin_setjmp(frame.resume) == 0) {
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(&frame) : "memory");
+    entry();
+  }
+  __asm__ volatile("movl %0, %%fs:0" : : "r"(frame.previous) : "memory");
+}
+#else
+void guarded_call(FARPROC entry) { entry(); }
+#endif
+
+// Registration left to the next start: "QXLaunch000" to "QXLaunch099"
+// under RunOnce, the first free name. All taken: nothing to do.
+bool register_at_restart(SetupState& state, const char* command, const char* destination) {
+  HKEY h;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL) !=
+          ERROR_SUCCESS &&
+      RegCreateKeyExA(HKEY_CURRENT_USER, kRunOnceKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL) !=
+          ERROR_SUCCESS)
+    return false;
+  bool ok = true;
+  char name[16];
+  while (state.run_once_counter < 100) {
+    wsprintfA(name, "QXLaunch%03d", state.run_once_counter++);
+    if (RegQueryValueExA(h, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) continue;
+    char line[2 * MAX_PATH];
+    wsprintfA(line, "%s \"%s\"", command, destination);
+    ok = RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)line, (DWORD)strlen(line) + 1) ==
+         ERROR_SUCCESS;
+    break;
+  }
+  RegCloseKey(h);
+  return ok;
+}
+
+bool run_quoted(const char* command, const char* path) {
+  char line[2 * MAX_PATH];
+  wsprintfA(line, "%s \"%s\"", command, path);
+  return run_and_wait(line);
+}
+
+bool registers_type_library(const char* path) {
+  HMODULE oleaut = LoadLibraryA("oleaut32.dll");
+  typedef HRESULT(WINAPI * LoadTypeLibExFn)(LPCOLESTR, int, void**);
+  LoadTypeLibExFn load = oleaut ? (LoadTypeLibExFn)GetProcAddress(oleaut, "LoadTypeLibEx") : NULL;
+  bool ok = false;
+  if (load) {
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+    wide[MAX_PATH - 1] = 0;
+    IUnknown* library = NULL;
+    ok = SUCCEEDED(load(wide, 1 /* REGKIND_REGISTER */, (void**)&library)) && library;
+    if (library) library->Release();
+  }
+  if (oleaut) FreeLibrary(oleaut);
+  return ok;
+}
+
+}  // namespace
+
+void add_font(SetupState& state, const char* path) { change_font(state, path, true); }
+void remove_font(SetupState& state, const char* path) { change_font(state, path, false); }
+
+void increment_shared_count(const char* path) {
+  HKEY h;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedKey, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return;
+  DWORD type = REG_DWORD, count = 0, size = 4;
+  if (RegQueryValueExA(h, path, NULL, &type, (BYTE*)&count, &size) != ERROR_SUCCESS || size != 4) {
+    type = REG_DWORD;
+    count = 0;
+  }
+  count++;
+  RegSetValueExA(h, path, 0, type, (const BYTE*)&count, 4);
+  RegCloseKey(h);
+}
+
+bool run_and_wait(const char* command) {
+  char line[2 * MAX_PATH];
+  lstrcpynA(line, command, sizeof(line));  // CreateProcessA may write into it
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process;
+  if (!CreateProcessA(NULL, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL, &startup,
+                      &process))
+    return false;
+  // Waited for, not polled: an exit code of 259 must not look like a
+  // process that still runs.
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+void call_registration(SetupState& state, const char* path, bool do_register) {
+  if (state.is_vista_or_later &&
+      run_quoted(do_register ? "regsvr32 /s" : "regsvr32 /u /s", path))
+    return;
+  UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  char previous[MAX_PATH], folder[MAX_PATH];
+  DWORD kept = GetCurrentDirectoryA(MAX_PATH, previous);
+  lstrcpynA(folder, path, MAX_PATH);
+  if (char* last = strrchr(folder, '\\')) {
+    last[last - folder == 2] = 0;  // a drive root keeps its "\"
+    SetCurrentDirectoryA(folder);
+  }
+  if (HMODULE module = LoadLibraryA(path)) {
+    FARPROC entry =
+        GetProcAddress(module, do_register ? "DllRegisterServer" : "DllUnregisterServer");
+    if (entry) guarded_call(entry);
+    FreeLibrary(module);
+  }
+  if (kept && kept < MAX_PATH) SetCurrentDirectoryA(previous);
+  SetErrorMode(mode);
+}
+
+bool register_file(SetupState& state, const uint8_t* record, const char* destination, int outcome,
+                   const char* temporary) {
+  uint32_t kind = record_u32(record, kRecExtraFlags) & kExtraRegistrationKind;
+  bool at_restart = outcome == kOutcomeAtRestart;
+  const char* file = at_restart && temporary && *temporary ? temporary : destination;
+  if (kind & 0x2000) {
+    run_quoted("regedit -s", file);
+    return true;
+  }
+  const char* command = "regsvr32 /s";
+  if (kind & 0x4000) {
+    // A type library registered from the copy that waits for the next
+    // start would leave its temporary path in the registry: that one is
+    // registered at the next start too.
+    if (!at_restart) {
+      if (!registers_type_library(destination)) run_quoted("regtlib -q", destination);
+      return true;
+    }
+    command = "regtlib -q";
+  }
+  // In place now (installed, or left as it was under /F): register it.
+  if (!at_restart) {
+    call_registration(state, destination, true);
+    return true;
+  }
+  if (!register_at_restart(state, command, destination)) return false;
+  if (!kind) call_registration(state, destination, false);
+  return true;
+}
+
+bool record_follow_ups(SetupState& state, const uint8_t* record, const char* destination,
+                       int outcome, const char* temporary) {
+  uint32_t flags = record_u32(record, kRecFlags), type = record_u32(record, kRecType);
+  bool placed = outcome == kOutcomeReplaced || outcome == kOutcomeInstalled;
+  bool kept = placed || outcome == kOutcomeAtRestart;
+  if ((flags & kFileShared) && type != kDestInstallDir && (kept || outcome == kOutcomeLeft))
+    increment_shared_count(destination);
+  if (type == kDestFonts && placed) add_font(state, destination);
+  if ((flags & kFileSelfRegistering) && (kept || (outcome == kOutcomeLeft && state.option_f)))
+    return register_file(state, record, destination, outcome, temporary);
+  return true;
+}

@@ -1,5 +1,7 @@
-// Follow-ups of installed files: fonts, self-registering components and
-// shared-file counts.
+// Telling Windows about installed files: TrueType fonts, reference counts of
+// shared files, self-registering components, type libraries and registry
+// scripts. Only the run-once registration of a file replaced at the next
+// start can fail; everything else is done as far as the system allows.
 #pragma once
 #include <stdint.h>
 
@@ -7,8 +9,22 @@
 
 void add_font(SetupState& state, const char* path);
 void remove_font(SetupState& state, const char* path);
-void increment_shared_count(SetupState& state, const char* path);
-// Registers the record's file at its destination; false when that failed.
-bool register_file(SetupState& state, const uint8_t* record);
-// Runs a component's own registration (true) or unregistration now.
-bool call_registration(SetupState& state, const char* path, bool do_register);
+// Raises the "SharedDLLs" count of `path` by one (1 when it had none).
+void increment_shared_count(const char* path);
+// Registers the record's file after `outcome` (23, 25, 500, 501). For 500,
+// `temporary` (the copy that replaces the destination at the next start,
+// or null) supplies registry scripts. False when the run-once value could
+// not be written.
+bool register_file(SetupState& state, const uint8_t* record, const char* destination, int outcome,
+                   const char* temporary);
+// Runs the component's DllRegisterServer (or DllUnregisterServer) now.
+void call_registration(SetupState& state, const char* path, bool do_register);
+// Starts `command` and waits for it to end; false when it cannot start.
+bool run_and_wait(const char* command);
+
+// Everything that follows one record's installation: shared count (flag
+// 0x400, type not 0, outcome 23, 25, 500, 501), font (type 3, outcome 23,
+// 25), registration (flag 0x1000, outcome 23, 25, 500, or 501 with /F).
+// False when a registration failed (the caller stops with error 22).
+bool record_follow_ups(SetupState& state, const uint8_t* record, const char* destination,
+                       int outcome, const char* temporary);

@@ -1,11 +1,32 @@
-// Shortcuts, and the package's INI, registry and file-edit lists, applied
-// by the finishing step of the installation run.
+// The finishing step's machine changes: the shortcuts the file records ask
+// for, and the package's INI and registry lists (file edits: action_lists.h).
+// Nothing here reports a failure: an entry that cannot be made is missing.
 #pragma once
+#include <stdint.h>
+
+#include "action_lists.h"
 #include "setup_state.h"
 
-// Creates the shortcuts of the current file list; with an uninstall file
-// (open, positioned at its end) appends the shortcut entry block to it.
-void create_shortcuts(SetupState& state, FileHandle uninstall_file);
+// Creates every shortcut of the current file list. With a valid `uninstall`
+// file, appends at its position the shortcut entry block (tag 4662: u32
+// count, then per shortcut u8 level, u16 n + folder, u16 n + alternative
+// folder, u16 n + file name) when any record has a shortcut name, and leaves
+// the file positioned at its end.
+void create_shortcuts(SetupState& state, FileHandle uninstall);
+// One shortcut to `target` in the folder named by `spec` ("#Start Menu#",
+// "#Startup#", "#QuickLaunch#", "#Desktop#" with optional "\sub", else a
+// Programs subfolder). Logs it to `uninstall` when valid. True when made.
+bool create_shortcut(SetupState& state, const char* target, const char* spec, const char* name,
+                     const char* arguments, const char* icon, int icon_index, int show,
+                     bool all_users, FileHandle uninstall);
+// Saves a shell link at link_path (kMaxPath bytes; may come back with the
+// extension the shell chose, such as ".pif"). saved_path (kMaxPath) gets the
+// file the shell reports, or "". Answers the COM result of the save.
+long create_link(const char* target, char* link_path, const char* arguments, const char* icon,
+                 int icon_index, int show, char* saved_path);
+
 void apply_ini_entries(SetupState& state);
 void apply_registry_entries(SetupState& state);
-void apply_file_edits(SetupState& state);
+// Deletes `key` under `root` (an HKEY) with all its subkeys: 0 or the first
+// registry error; 1010 for an empty key name.
+long delete_key_tree(void* root, const char* key);

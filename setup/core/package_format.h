@@ -277,3 +277,24 @@ enum ControlRecordOffset : uint32_t {
 };
 // Colours are COLORREF values; this one means the system default.
 const uint32_t kNoColour = 0xFFFFFFFF;
+// The INI (5184), registry (5185) and file-edit (5186) lists are stored
+// scrambled: byte i is XORed with the low 8 bits of (i + key), a key of its
+// own for each list. Both sides take the keys from here.
+const uint8_t kIniListKey = 0x5B;
+const uint8_t kRegistryListKey = 0xC6;
+const uint8_t kFileEditListKey = 0x2D;
+
+// After unscrambling: u16 entry count, then the entries back to back.
+//   INI entry:      u8 flags, texts file, section, key, value
+//   registry entry: u32 root index, u8 flags, texts key, value name, data
+//   file edit:      u32 offset (0xFFFFFFFF: after the pattern), u32 pattern
+//                   length, u32 reserved, u8 flags, texts file and text,
+//                   then the pattern bytes
+const uint8_t kIniOnlyIfAbsent = 0x1;
+const uint8_t kRegOnlyIfAbsent = 0x1;
+const uint8_t kRegNumber = 0x2;
+const uint8_t kRegDelete = 0x4;
+const uint8_t kEditAppend = 0x8;
+const uint8_t kEditNewLine = 0x10;
+const uint32_t kEditAfterPattern = 0xFFFFFFFF;
+const uint16_t kTagShortcutEntries = 4662;

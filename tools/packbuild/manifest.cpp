@@ -417,8 +417,9 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSe
   if (!check_object(r, j, path,
                     {"flags", "flags2", "product_name", "version_name", "default_folder",
                      "folder_registry", "folder_ini", "pages", "strings", "blocks", "storage",
-                     "files", "uninstall_keys"}))
+                     "files", "uninstall_keys", "ini_entries", "registry_entries", "file_edits"}))
     return false;
+  if (!parse_action_lists(j.dump(), path, lang.actions, r.error)) return false;
   const json* v;
   uint32_t flags = 0;
   if ((v = member(j, "flags")) &&
@@ -480,6 +481,11 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSe
     return false;
   if ((v = member(j, "blocks")) && !read_raw_blocks(r, *v, dot(path, "blocks"), true, lang.blocks))
     return false;
+  for (const RawBlock& raw : lang.blocks)
+    if ((raw.tag == kTagIniEntries && !lang.actions.ini.empty()) ||
+        (raw.tag == kTagRegistryEntries && !lang.actions.registry.empty()) ||
+        (raw.tag == kTagFileEdits && !lang.actions.edits.empty()))
+      return fail(r, dot(path, "blocks"), "tag " + std::to_string(raw.tag) + " is also built from its list");
   return read_language_files(j, path, r.base_dir, r.default_storage, lang, r.error) &&
          get_storage(r, j, path, lang.storage);
 }

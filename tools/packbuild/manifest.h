@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "action_lists_writer.h"
 #include "byte_buffer.h"
 #include "file_list_writer.h"
 #include "layout_design.h"
@@ -80,6 +81,7 @@ struct LanguageSettings {
   bool group_present[kStringGroupCount];
   std::vector<std::string> groups[kStringGroupCount];
   std::vector<RawBlock> blocks;  // placed right after the record
+  ActionLists actions;           // placed after those blocks
   Storage storage;
   bool has_files, has_uninstall_keys;  // "files", "uninstall_keys" (manifest_files.cpp)
   std::vector<FileEntry> files;

@@ -180,6 +180,12 @@ bool build_blocks(const Manifest& m, std::vector<StoredBlock>& blocks, BuildErro
     if (!add(kTagLanguage, 0, encode_language_record(lang), lang.storage)) return false;
     for (const RawBlock& raw : lang.blocks)
       if (!add(raw.tag, raw.flags, raw.content, raw.storage)) return false;
+    const std::pair<uint16_t, Bytes> lists[] = {
+        {kTagIniEntries, encode_ini_list(lang.actions.ini)},
+        {kTagRegistryEntries, encode_registry_list(lang.actions.registry)},
+        {kTagFileEdits, encode_file_edit_list(lang.actions.edits)}};
+    for (const auto& list : lists)
+      if (!list.second.empty() && !add(list.first, 0, list.second, lang.storage)) return false;
   }
   return true;
 }
