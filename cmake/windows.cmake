@@ -2,9 +2,11 @@
 # tests that run under Wine.
 
 # Lean code for everything that goes into the programs.
+# The stack keeps the system's 4-byte alignment; no frame pointer.
 set(LEAN_FLAGS
-  -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
-  -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -Oz -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fomit-frame-pointer
+  -mpreferred-stack-boundary=2
   -fno-tree-loop-distribute-patterns -fno-ident -Wall)
 set(LEAN_LINK -static -s -mwindows -Wl,--gc-sections)
 
@@ -20,7 +22,8 @@ add_library(zlib_static STATIC
   ${ZLIB_DIR}/adler32.c ${ZLIB_DIR}/zutil.c ${ZLIB_DIR}/deflate.c ${ZLIB_DIR}/trees.c
   ${ZLIB_DIR}/crc32.c ${ZLIB_DIR}/compress.c ${ZLIB_DIR}/uncompr.c)
 target_compile_definitions(zlib_static PRIVATE NO_GZIP)
-target_compile_options(zlib_static PRIVATE ${LEAN_FLAGS} -flto -w)
+# The decoders stay at -Os: they set the installation speed.
+target_compile_options(zlib_static PRIVATE ${LEAN_FLAGS} -Os -flto -w)
 target_include_directories(zlib_static PUBLIC ${ZLIB_DIR})
 
 # libbzip2 from its source, without stdio; unused parts fall away at link.
@@ -33,7 +36,7 @@ add_library(bz2_static STATIC
   ${BZIP2_DIR}/randtable.c ${BZIP2_DIR}/compress.c ${BZIP2_DIR}/decompress.c
   ${BZIP2_DIR}/bzlib.c)
 target_compile_definitions(bz2_static PRIVATE BZ_NO_STDIO)
-target_compile_options(bz2_static PRIVATE ${LEAN_FLAGS} -flto -w)
+target_compile_options(bz2_static PRIVATE ${LEAN_FLAGS} -Os -flto -w)
 target_include_directories(bz2_static PUBLIC ${BZIP2_DIR})
 
 add_subdirectory(setup)

@@ -111,7 +111,9 @@ TEST_F(MainWindowTest, WindowEndsTheMessageLoopAndAnswersTheInstanceQuery) {
   EXPECT_EQ(0x12345678, SendMessageA(window, kInstanceQuery, 1, 2));
   EXPECT_EQ(0, SendMessageA(window, kInstanceQuery, 1, 3));
 
-  // Closing from the system menu, no button bar yet: the page ends with 2.
+  // Closing from the system menu without a button bar: the page ends with 2.
+  DestroyWindow((HWND)state.button_bar);
+  state.button_bar = nullptr;
   SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(2, state.page_result);
