@@ -102,7 +102,8 @@ def build_ours(work, payload, compressor):
         return out
     files = [{"path": f.replace("/", "\\"), "source": os.path.join("payload", f),
               "storage": compressor} for f in payload_files(payload)]
-    manifest = {"layout": {}, "languages": [{"product_name": "Bench",
+    # Like NSIS, which stores a file its compressor cannot shrink.
+    manifest = {"store_incompressible": True, "layout": {}, "languages": [{"product_name": "Bench",
                                               "default_folder": "C:\\bench\\default",
                                               "files": files}]}
     path = os.path.join(work, "ours-%s.json" % compressor)
@@ -143,11 +144,11 @@ def build_nsis(work, compressor, empty=False):
 
 def build_archives(work, payload):
     archives = {}
-    for compressor, flag, ext in (("zlib", "-z", "tar.gz"), ("bzip2", "-j", "tar.bz2")):
+    for compressor, flag, ext, pack in (("zlib", "-z", "tar.gz", "gzip -9"),
+                                        ("bzip2", "-j", "tar.bz2", "bzip2 -9")):
         out = os.path.join(work, "payload." + ext)
         if not os.path.exists(out):
-            env = dict(os.environ, GZIP="-9", BZIP2="-9")
-            run(["tar", "-c", flag, "-f", out + ".tmp", "-C", payload, "."], env=env)
+            run(["tar", "-c", "-I", pack, "-f", out + ".tmp", "-C", payload, "."])
             os.rename(out + ".tmp", out)
         archives[compressor] = (out, flag)
     return archives
