@@ -155,14 +155,15 @@ def build_archives(work, payload):
 
 
 def timed(cmd, log):
-    """Wall time in seconds, exit code and ru_maxrss (KiB) of one process."""
+    """Wall time in seconds, exit code, ru_maxrss (KiB) and CPU seconds of
+    one process (user + system; wineserver's share is not included)."""
     with open(log, "wb") as out:
         start = time.perf_counter()
         p = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out, stderr=out)
         _, status, usage = os.wait4(p.pid, 0)
         elapsed = time.perf_counter() - start
     p.returncode = os.waitstatus_to_exitcode(status)
-    return elapsed, p.returncode, usage.ru_maxrss
+    return elapsed, p.returncode, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 
 def windows_path(path):
@@ -220,10 +221,10 @@ def main():
         target = "%s-%s" % (kind, c)
         shutil.rmtree(os.path.join(drive, target), ignore_errors=True)
         os.sync()
-        elapsed, code, rss = timed(install_cmd(kind, c, target), os.path.join(logs, target + ".log"))
+        elapsed, code, rss, cpu = timed(install_cmd(kind, c, target), os.path.join(logs, target + ".log"))
         if code != 0:
             sys.exit("%s %s: exit code %d" % (kind, c, code))
-        return elapsed, rss
+        return elapsed, rss, cpu
 
     def native_run(c):
         target = os.path.join(work, "native-out")
@@ -231,7 +232,7 @@ def main():
         os.makedirs(target)
         os.sync()
         archive, flag = archives[c]
-        elapsed, code, _ = timed(["tar", "-x", flag, "-f", archive, "-C", target],
+        elapsed, code, _, _ = timed(["tar", "-x", flag, "-f", archive, "-C", target],
                                  os.path.join(logs, "native.log"))
         if code != 0:
             sys.exit("tar %s: exit code %d" % (c, code))
@@ -247,14 +248,16 @@ def main():
                 sys.exit("%s %s: %s differs from the payload" % (kind, c, bad))
     times = {k: [] for k in installers}
     peaks = {k: [] for k in installers}
+    cpus = {k: [] for k in installers}
     native = {c: [] for c in COMPRESSORS}
     order = [(k, c) for c in COMPRESSORS for k in ("ours", "nsis")]
     for r in range(args.runs):
         print("round %d/%d ..." % (r + 1, args.runs), flush=True)
         for kind, c in order[r % len(order):] + order[:r % len(order)]:
-            elapsed, rss = one_run(kind, c)
+            elapsed, rss, cpu = one_run(kind, c)
             times[kind, c].append(elapsed)
             peaks[kind, c].append(rss)
+            cpus[kind, c].append(cpu)
         for c in COMPRESSORS:
             native[c].append(native_run(c))
     for kind in ("ours", "nsis"):
@@ -269,11 +272,13 @@ def main():
 
     def startup(exe):
         window, ended = [], []
-        for _ in range(args.startup_runs):
+        for run_index in range(args.startup_runs + 1):  # the first one warms up
             log = os.path.join(logs, "probe.log")
-            _, code, _ = timed(["wine", probe, windows_path(exe)], log)
+            timed(["wine", probe, windows_path(exe)], log)
             text = open(log, errors="replace").read()
             fields = dict(kv.split("=") for kv in text.split() if "=" in kv)
+            if run_index == 0:
+                continue
             if float(fields.get("window", -1)) >= 0:
                 window.append(float(fields["window"]))
             if float(fields.get("exit", -1)) >= 0:
@@ -298,9 +303,11 @@ def main():
 
     mib = lambda kib: "%.1f MiB" % (kib / 1024.0)
     lines = []
-    lines.append("Date: %s UTC; machine: %d CPUs (`nproc`), %s; %s; NSIS %s; %s."
-                 % (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), os.cpu_count(), cpu,
-                    wine, nsis_version, platform.platform()))
+    lines.append("Date: %s UTC; machine: %d CPUs (`nproc`), %s; %s; NSIS %s; %s; "
+                 "load average at the end %s."
+                 % (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), len(os.sched_getaffinity(0)), cpu,
+                    wine, nsis_version, platform.platform(),
+                    " ".join("%.1f" % l for l in os.getloadavg())))
     lines.append("Payload: %d files, %d bytes (%s); median of %d runs each, alternating."
                  % (len(files), total, "small" if args.small else "full", args.runs))
     lines.append("")
@@ -311,6 +318,15 @@ def main():
         o, n, t = median(times["ours", c]), median(times["nsis", c]), median(native[c])
         lines.append("| %s | %.2f s | %.2f s | %.2f | %.2f s | %.2f | %s | %s |"
                      % (c, o, n, o / n, t, o / t, mib(max(peaks["ours", c])), mib(max(peaks["nsis", c]))))
+    lines.append("")
+    lines.append("| Compressor | CPU packsetup | CPU NSIS | ours / NSIS |")
+    lines.append("|---|---|---|---|")
+    for c in COMPRESSORS:
+        o, n = median(cpus["ours", c]), median(cpus["nsis", c])
+        lines.append("| %s | %.2f s | %.2f s | %.2f |" % (c, o, n, o / n))
+    lines.append("")
+    lines.append("CPU: user + system time of the installer's Wine process (median; "
+                 "the work wineserver does for it is not included).")
     lines.append("")
     lines.append("Peak RSS: ru_maxrss of the Wine process from wait4() (its VmHWM at exit), "
                  "largest of the runs; a Wine program that shows one window and ends peaks at %s."
