@@ -7,7 +7,10 @@
 //   /H        never relaunch from a copy
 //   /N        do not run the programs due at the end
 //   /R        accept checksum mismatches (only as a token of its own)
+//   /Q        install with no window; every question gets the answer that
+//             loses nothing
 //   /S path   read the package from this file (may be in double quotes)
+//   /T path   installation folder of /Q (default: the version's own)
 //   /V        accepted, no effect
 // Switches begin with "/" or "-"; letters are not case-sensitive.
 #include <string.h>
@@ -22,8 +25,9 @@ static const char* skip_blanks(const char* p) {
   return p;
 }
 
-// Reads the /S path: quoted to the closing quote, else to the next blank.
-static const char* read_source_path(SetupState& state, const char* p) {
+// Reads the path of /S or /T: quoted to the closing quote, else to the next
+// blank.
+static const char* read_path(char* out, const char* p) {
   p = skip_blanks(p);
   char end = ' ';
   if (*p == '"') {
@@ -32,10 +36,10 @@ static const char* read_source_path(SetupState& state, const char* p) {
   }
   size_t n = 0;
   while (*p && *p != end && !(end == ' ' && is_blank(*p))) {
-    if (n < kMaxPath - 1) state.source_path[n++] = *p;
+    if (n < kMaxPath - 1) out[n++] = *p;
     ++p;
   }
-  state.source_path[n] = 0;
+  out[n] = 0;
   if (end == '"' && *p == '"') ++p;
   return p;
 }
@@ -63,7 +67,9 @@ void parse_command_line(SetupState& state, const char* text) {
       case 'R':
         if (*p == 0 || is_blank(*p)) state.option_r = true;
         break;
-      case 'S': p = read_source_path(state, p); break;
+      case 'Q': state.quiet = true; break;
+      case 'S': p = read_path(state.source_path, p); break;
+      case 'T': p = read_path(state.target_dir, p); break;
       default: break;  // /V and unknown letters
     }
     while (*p && !is_blank(*p) && *p != '/' && *p != '-') ++p;

@@ -122,6 +122,8 @@ struct SetupState {
   bool no_relaunch;          // /H
   bool run_programs_at_end;  // cleared by /N
   bool option_r;             // /R: accept size and checksum mismatches
+  bool quiet;                // /Q: install with no window, no questions
+  char target_dir[kMaxPath];  // /T: installation folder of a /Q run
 
   // Run results.
   int error_code;  // index into message group 7; 0 = success

@@ -4,6 +4,7 @@
 //   relaunch copy    /S and /DEL: started by the installer from removable media
 //   after restart    /B<n> /DEL: no windows; programs due after the restart
 //   existence check  /A: ends at once when the layout's installed key exists
+//   unattended       /Q [/T folder]: the installation run alone, no window
 #include "startup.h"
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "background_window.h"
 #include "exit_restart.h"
 #include "file_install.h"
+#include "install_run.h"
 #include "package_format.h"
 #include "package_reader.h"
 #include "page_engine.h"
@@ -120,6 +122,20 @@ static int run_after_restart(SetupState& state) {
   return finish_run(state, true, state.error_code);
 }
 
+// Nobody is there to answer: a missing folder is created, and everything
+// that could lose something (replacing a newer or other-language file,
+// accepting damaged data, running or opening what asks first) is declined.
+static int answer_unattended(SetupState& state, const char* text, unsigned) {
+  return strcmp(text, string_at(state, 7, 6)) == 0 ? kIdYes : kIdNo;
+}
+
+// /Q: start, steps and finishing step of the run, with no window. A restart
+// is only reported (exit code -2), never performed.
+static int run_unattended(SetupState& state) {
+  if (state.target_dir[0]) copy_path(state.install_dir, state.target_dir);
+  return run_installation_headless(state);
+}
+
 int run_setup(SetupState& state, const char* command_line, int show_command) {
   if (!init_process(state)) return 0;
   state.screen_width = GetSystemMetrics(SM_CXSCREEN);
@@ -127,6 +143,7 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
   char own_path[kMaxPath];
   copy_path(own_path, state.source_path);
   parse_command_line(state, command_line);
+  if (state.quiet) state.callbacks.message_box = answer_unattended;  // also for the loader
   if (state.copy_mode) replace_at_reboot(state, nullptr, own_path);
 
   bool loaded = false;
@@ -137,13 +154,14 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
   }
   if (!register_main_class(state)) return finish_run(state, loaded, kExitLoadFailed);
   if (state.skip_if_installed && installed_key_exists(state)) return finish_run(state, loaded, 0);
-  if (!state.copy_mode && !state.no_relaunch && runs_from_removable_media() &&
+  if (!state.copy_mode && !state.no_relaunch && !state.quiet && runs_from_removable_media() &&
       start_relaunch_copy(state, show_command))
     return finish_run(state, loaded, 0);
   if (!loaded) {
     if (!load_package(state)) return finish_run(state, false, kExitLoadFailed);
     loaded = true;
   }
+  if (state.quiet) return finish_run(state, loaded, run_unattended(state));
   if (state.layout && !(get_u32(state.layout + kLayoutButtonBarFlags) & kThemeControls) &&
       state.set_theme_app_properties) {
     typedef HRESULT(WINAPI * SetThemeAppPropertiesFn)(DWORD);

@@ -111,6 +111,70 @@ TEST(FileList, EveryFieldAndStream) {
   EXPECT_EQ((Bytes{0x4D, 0x5A}), prefix[0]->content);
 }
 
+// With store_incompressible, a file the compressor cannot shrink goes into
+// stored zlib blocks; the others, the uninstaller and the default keep theirs.
+TEST(FileList, IncompressibleFilesAreStored) {
+  std::string noise, text;
+  uint32_t x = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    x = x * 1103515245u + 12345u;
+    char hex[3];
+    snprintf(hex, sizeof hex, "%02X", (unsigned)(x >> 24));
+    noise += hex;
+  }
+  for (int i = 0; i < 300; ++i) text += "6C696E65";  // "line"
+  std::string files = R"("files": [
+      {"path": "u.exe", "uninstaller": true, "hex": "4D5A"},
+      {"path": "noise.bin", "hex": ")" + noise + R"(", "storage": "bzip2"},
+      {"path": "noise.z", "hex": ")" + noise + R"(", "storage": "zlib"},
+      {"path": "text.txt", "hex": ")" + text + R"(", "storage": "bzip2"}])";
+  struct Case {
+    const char* option;
+    uint8_t methods[4];
+  } cases[] = {
+      {"", {1, 2, 1, 2}},
+      {R"("store_incompressible": false,)", {1, 2, 1, 2}},
+      {R"("store_incompressible": true,)", {1, 1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    BuildFolder folder;
+    PackageListing listing = folder.build_and_read(std::string("{") + c.option +
+                                                   R"("languages": [{)" + files + "}]}");
+    Bytes list = blocks_of(listing, kTagFileList)[0]->content;
+    FileHandle installer = open_for_reading(folder.output.c_str());
+    ASSERT_TRUE(is_valid(installer));
+    uint32_t at = 4;
+    for (uint32_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const uint8_t* r = &list[at];
+      uint32_t data = listing.data_size_offset + 4 + record_u32(r, kRecDataOffset);
+      uint8_t method = 0;
+      ASSERT_TRUE(seek_file(installer, data));
+      ASSERT_EQ(0, read_exact(installer, &method, 1));
+      EXPECT_EQ(c.methods[i], method);
+      Bytes out(record_u32(r, kRecSize));
+      SetupState state;
+      init_setup_state(state);
+      ASSERT_TRUE(seek_file(installer, data));
+      EXPECT_EQ(0, decode_to_memory(state, out.data(), installer, (uint32_t)out.size(),
+                                    record_u32(r, kRecStoredSize)));
+      uint32_t sum = 0;
+      for (uint8_t b : out) sum = ((sum << 1) | (sum >> 31)) + b;
+      EXPECT_EQ(record_u32(r, kRecChecksum), sum);
+      if (i == 1 && method == 1) {
+        EXPECT_LT(record_u32(r, kRecStoredSize), 3000u + 20);
+      }
+      at += record_u32(r, kRecLength);
+    }
+    close_file(installer);
+  }
+  BuildFolder folder;
+  BuildError error;
+  EXPECT_FALSE(folder.build(R"({"store_incompressible": 1, "languages": [{}]})", error));
+  EXPECT_EQ("store_incompressible", error.field);
+}
+
 TEST(FileList, UninstallerBecomesTheFilePrefix) {
   BuildFolder folder;
   ASSERT_TRUE(write_file(folder.path("u.exe"), text_bytes("MZ program")));

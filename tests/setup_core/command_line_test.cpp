@@ -41,7 +41,7 @@ TEST(CommandLine, Switches) {
       {"/S", {false, false, false, false, false, true, 0, ""}},
       {"/S   ", {false, false, false, false, false, true, 0, ""}},
       {"  /H file.txt /A", {false, false, false, true, false, true, 0, "own.exe"}},  // stops at a plain token
-      {"/V /Q /Z", {false, false, false, false, false, true, 0, "own.exe"}},
+      {"/V /Z /Y", {false, false, false, false, false, true, 0, "own.exe"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -56,6 +56,41 @@ TEST(CommandLine, Switches) {
     EXPECT_STREQ(c.want.source, got.source);
     free((void*)got.source);
   }
+}
+
+TEST(CommandLine, UnattendedRunAndItsFolder) {
+  struct Case {
+    const char* text;
+    bool quiet;
+    const char* target;
+    const char* source;
+  } cases[] = {
+      {"/Q", true, "", "own.exe"},
+      {"-q /T C:\\Apps\\Game", true, "C:\\Apps\\Game", "own.exe"},
+      {"/Q /T \"C:\\My Apps\\Game\" /R", true, "C:\\My Apps\\Game", "own.exe"},
+      {"/TD:\\x /Q", true, "D:\\x", "own.exe"},
+      {"/t\"D:\\a b\"/q", true, "D:\\a b", "own.exe"},
+      {"/S \"E:\\s p\\setup.exe\" /Q /T \"F:\\t q\"", true, "F:\\t q", "E:\\s p\\setup.exe"},
+      {"/T C:\\x", false, "C:\\x", "own.exe"},  // /T alone changes no mode
+      {"/Q /T", true, "", "own.exe"},              // no folder: the version's own
+      {"/QX", true, "", "own.exe"},                 // the rest of the token is skipped
+      {"x /Q", false, "", "own.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetupState s;
+    init_setup_state(s);
+    copy_path(s.source_path, "own.exe");
+    parse_command_line(s, c.text);
+    EXPECT_EQ(c.quiet, s.quiet);
+    EXPECT_STREQ(c.target, s.target_dir);
+    EXPECT_STREQ(c.source, s.source_path);
+  }
+  std::string text = "/Q /T " + std::string(400, 't');
+  SetupState s;
+  init_setup_state(s);
+  parse_command_line(s, text.c_str());
+  EXPECT_EQ(259u, strlen(s.target_dir));
 }
 
 TEST(CommandLine, SourcePathIsCut) {

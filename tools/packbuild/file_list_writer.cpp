@@ -13,15 +13,18 @@ uint32_t file_checksum_of(const Bytes& content) {
 }
 
 // Fixed levels, so that the same input always gives the same bytes.
+static bool encode_zlib(const Bytes& content, int level, Bytes& stream) {
+  stream.assign(1, 1);
+  uLongf n = compressBound((uLong)content.size());
+  stream.resize(1 + n);
+  if (compress2(&stream[1], &n, content.data(), (uLong)content.size(), level) != Z_OK) return false;
+  stream.resize(1 + n);
+  return true;
+}
+
 bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream) {
+  if (method == 1) return encode_zlib(content, 9, stream);
   stream.assign(1, method);
-  if (method == 1) {
-    uLongf n = compressBound((uLong)content.size());
-    stream.resize(1 + n);
-    if (compress2(&stream[1], &n, content.data(), (uLong)content.size(), 9) != Z_OK) return false;
-    stream.resize(1 + n);
-    return true;
-  }
   unsigned n = (unsigned)(content.size() + content.size() / 100 + 601);
   stream.resize(1 + n);
   if (BZ2_bzBuffToBuffCompress((char*)&stream[1], &n, (char*)content.data(),
@@ -32,17 +35,21 @@ bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream) {
 }
 
 bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& list,
-                      std::string& problem) {
+                      std::string& problem, bool store_incompressible) {
   list.clear();
   append_u32(list, (uint32_t)files.size());
   for (const FileEntry& f : files) {
     uint32_t offset = 0, stored = 0, size = f.size, checksum = 0;
     if (f.has_stream) {
       Bytes stream;
-      if (!encode_stream(f.content, f.method, stream)) {
+      Bytes plain;
+      bool try_plain = store_incompressible && !(f.state & (kStatePatch | kStateUninstaller));
+      if (!encode_stream(f.content, f.method, stream) ||
+          (try_plain && !encode_zlib(f.content, 0, plain))) {
         problem = "compression failed";
         return false;
       }
+      if (try_plain && plain.size() < stream.size()) stream.swap(plain);
       if ((uint64_t)data.size() + stream.size() > 0xFFFFFFFFu) {
         problem = "the data area would pass 4 GiB";
         return false;

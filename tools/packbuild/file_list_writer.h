@@ -35,9 +35,12 @@ struct UninstallKey {
 bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream);
 
 // Appends the streams of `files` to `data` and returns the file list body
-// (u32 count, records). False when the data area would pass 4 GiB.
+// (u32 count, records). False when the data area would pass 4 GiB. With
+// `store_incompressible`, a stream that would be larger than the same bytes
+// in stored zlib blocks is written that way instead (method 1), so that
+// the installer copies it rather than decoding it.
 bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& list,
-                      std::string& problem);
+                      std::string& problem, bool store_incompressible = false);
 
 // A uninstall key list: one block of tag 4663 (u32 count, then per key u32
 // root, u16 length, path), in the uninstall data's block format.

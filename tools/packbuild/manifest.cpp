@@ -494,7 +494,7 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
   if (!check_object(r, j, "",
                     {"stub", "output", "storage", "layout", "backgrounds", "background_title",
                      "title_style", "uninstall_mode", "file_prefix", "blocks", "languages",
-                     "data"}))
+                     "data", "store_incompressible"}))
     return false;
   const json* v;
   if ((v = member(j, "storage"))) {
@@ -503,6 +503,10 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
     r.default_storage = (Storage)s;
   }
   m.storage = r.default_storage;
+  if ((v = member(j, "store_incompressible"))) {
+    if (!v->is_boolean()) return fail(r, "store_incompressible", "expected true or false");
+    m.store_incompressible = v->get<bool>();
+  }
   std::string s;
   if ((v = member(j, "stub"))) {
     if (!get_string(r, *v, "stub", s)) return false;
@@ -592,6 +596,7 @@ void clear_manifest(Manifest& m) {
   m.forced_page = 0xFFFF;
   m.uninstall_language = 0;
   m.disk_size = 0;
+  m.store_incompressible = false;
   m.background_title_storage = m.file_prefix_storage = kStoreZlib;
 }
 

@@ -105,6 +105,7 @@ struct Manifest {
   std::vector<LanguageSettings> languages;
   Bytes data;          // the data-area payload
   uint32_t disk_size;  // largest file size when spanning; 0 = one file
+  bool store_incompressible;  // a file stream that does not shrink is stored
 };
 
 // Reads and checks the manifest at `path`, and every file it names.

@@ -346,7 +346,7 @@ bool place_language_files(Manifest& m, BuildError& error) {
       }
       Bytes list;
       std::string problem;
-      if (!encode_file_list(lang.files, m.data, list, problem)) {
+      if (!encode_file_list(lang.files, m.data, list, problem, m.store_incompressible)) {
         error = {path + ".files", problem};
         return false;
       }
