@@ -3,7 +3,9 @@
 # build/sample-game (launcher in PTWK\PW10\, the game stand-in as
 # fifa10demo.exe), builds the package builder (dist/packbuild,
 # dist/packbuild.exe) and the sample installer build/sample/setup.exe, and
-# runs the programs under Wine once.
+# runs the programs under Wine once: a smoke run of both, then the sample
+# installer's wizard walked page by page to a real installation, with a
+# screenshot of every page in build/sample/shots.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 mkdir -p "$root/build"
@@ -25,3 +27,9 @@ trap '"$root/tests/harness/wine-session.sh" stop "$session"' EXIT
 "$root/tests/harness/wine-session.sh" run "$session" \
   "$root/tests/e2e/programs_smoke.sh" "$root/dist/packsetup.exe" "$root/dist/pitchwright.exe" \
   "$standin"
+rm -rf "$root/build/sample/shots"
+SHOTS="$root/build/sample/shots" "$root/tests/harness/wine-session.sh" run "$session" \
+  "$root/tests/e2e/wizard_walk.sh" "$root/dist/packbuild" "$root/dist/packsetup.exe" \
+  "$root/build/win/tests/wizard/wizard_driver.exe" "$root/build/win/tests/windows/open_recorder.exe" \
+  "$root/examples/sample"
+echo "build: wizard screenshots in build/sample/shots"
