@@ -132,4 +132,13 @@ std::string pending_renames() {
   RegCloseKey(key);
   return all;
 }
+
+void clear_pending_renames() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_WRITE, &key) == ERROR_SUCCESS) {
+    RegDeleteValueA(key, "PendingFileRenameOperations");
+    RegCloseKey(key);
+  }
+}
 #endif

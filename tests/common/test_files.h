@@ -30,5 +30,7 @@ Bytes text_bytes(const std::string& s);
 // The file renames Windows will perform at the next start, as the registry
 // holds them, every name followed by "|" (a deletion's empty target is "|").
 std::string pending_renames();
+// Forgets them, so that each test sees only its own.
+void clear_pending_renames();
 #endif
 void put_u32(Bytes& b, uint32_t v);

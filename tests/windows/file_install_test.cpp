@@ -45,15 +45,6 @@ std::vector<std::string> files_in(const std::string& dir) {
   return names;
 }
 
-void clear_pending_renames() {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_WRITE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
-  }
-}
-
 class FileInstallTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -58,15 +58,6 @@ std::string read_value(HKEY root, const char* name) {
   return r == ERROR_SUCCESS ? value : "<no value>";
 }
 
-void clear_pending_renames() {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_WRITE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
-  }
-}
-
 class InstallRunTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,15 +10,6 @@
 
 namespace {
 
-void clear_pending_renames() {
-  HKEY key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_WRITE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
-  }
-}
-
 std::string json_path(const std::string& path) {
   std::string out;
   for (char c : path) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
