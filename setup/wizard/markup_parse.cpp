@@ -121,17 +121,26 @@ void free_markup(MarkupText& markup) {
   markup.length = 0;
 }
 
-const char* find_link_entry(const uint8_t* links, uint32_t position) {
+const char* link_entry(const uint8_t* links, uint32_t index, uint32_t* position) {
   if (!links) return nullptr;
   uint32_t count;
   memcpy(&count, links, 4);
+  if (index >= count) return nullptr;
   const uint8_t* p = links + 4;
-  while (count--) {
-    uint32_t at;
-    memcpy(&at, p, 4);
+  for (;; --index) {
     const char* target = (const char*)p + 4;
-    if (at == position) return target;
+    if (!index) {
+      memcpy(position, p, 4);
+      return target;
+    }
     p = (const uint8_t*)target + strlen(target) + 1;
   }
+}
+
+const char* find_link_entry(const uint8_t* links, uint32_t position) {
+  uint32_t at;
+  const char* target;
+  for (uint32_t i = 0; (target = link_entry(links, i, &at)); ++i)
+    if (at == position) return target;
   return nullptr;
 }

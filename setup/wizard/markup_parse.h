@@ -31,5 +31,8 @@ struct MarkupText {
 // False when memory ran out; `out` is then empty. Free with free_markup.
 bool parse_markup(const char* source, MarkupText& out);
 void free_markup(MarkupText& markup);
+// Target of entry `index` of a link list (its position in *position), or
+// null past the last entry or without a list.
+const char* link_entry(const uint8_t* links, uint32_t index, uint32_t* position);
 // Target of the first entry at exactly `position`, or null.
 const char* find_link_entry(const uint8_t* links, uint32_t position);

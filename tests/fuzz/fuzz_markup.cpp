@@ -17,18 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MarkupSpan& s = m.spans[i];
     if (s.kind >= kMarkupKinds || s.start > s.end || s.end > m.length) abort();
   }
-  if (m.links) {
-    uint32_t count;
-    memcpy(&count, m.links, 4);
-    const uint8_t* e = m.links + 4;
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t at;
-      memcpy(&at, e, 4);
-      const char* target = (const char*)e + 4;
-      if (at > m.length || !*target || !find_link_entry(m.links, at)) abort();
-      e = (const uint8_t*)target + strlen(target) + 1;
-    }
-  }
+  uint32_t at;
+  const char* target;
+  for (uint32_t i = 0; (target = link_entry(m.links, i, &at)); ++i)
+    if (at > m.length || !*target || !find_link_entry(m.links, at)) abort();
   free_markup(m);
   free(source);
   return 0;

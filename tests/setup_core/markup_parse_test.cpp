@@ -26,19 +26,12 @@ Parsed parse(const char* source) {
     p.spans += std::to_string(s.kind) + ":" + std::to_string(s.start) + "-" + std::to_string(s.end);
     if (s.kind == kMarkupFontSize) p.spans += "@" + std::to_string(s.font_size);
   }
-  if (m.links) {
-    uint32_t count;
-    memcpy(&count, m.links, 4);
-    const uint8_t* e = m.links + 4;
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t at;
-      memcpy(&at, e, 4);
-      const char* target = (const char*)e + 4;
-      if (!p.links.empty()) p.links += ' ';
-      p.links += std::to_string(at) + "=" + target;
-      EXPECT_STREQ(target, find_link_entry(m.links, at));
-      e = (const uint8_t*)target + strlen(target) + 1;
-    }
+  uint32_t at;
+  const char* target;
+  for (uint32_t i = 0; (target = link_entry(m.links, i, &at)); ++i) {
+    if (!p.links.empty()) p.links += ' ';
+    p.links += std::to_string(at) + "=" + target;
+    EXPECT_STREQ(target, find_link_entry(m.links, at));
   }
   free_markup(m);
   return p;
