@@ -44,6 +44,7 @@ bool enter_directory(const char* path);  // makes it the current directory
 bool make_directory(const char* path);
 
 bool path_exists(const char* path);  // file or folder
+bool is_directory(const char* path);
 // The read-only attribute (POSIX: no write permission for the owner).
 bool is_read_only(const char* path);
 bool set_read_only(const char* path, bool read_only);

@@ -71,6 +71,11 @@ bool path_exists(const char* path) {
   return stat(path, &st) == 0;
 }
 
+bool is_directory(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool is_read_only(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 && !(st.st_mode & S_IWUSR);

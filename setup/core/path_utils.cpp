@@ -73,6 +73,15 @@ static size_t first_folder_index(const char* path) {
 bool create_directories(const char* path) {
   char folder[kMaxPath];
   copy_path(folder, path);
+  // Most calls name a file in a folder made for the one before it; one look
+  // at that folder saves opening every level of it again.
+  char* last = strrchr(folder, '\\');
+  if (last && last > folder + first_folder_index(folder)) {
+    *last = 0;
+    bool exists = is_directory(folder);
+    *last = '\\';
+    if (exists) return true;
+  }
   for (size_t i = first_folder_index(folder); folder[i]; ++i) {
     if (folder[i] != '\\') continue;
     folder[i] = 0;
