@@ -310,6 +310,7 @@ TEST_F(MachineChangesTest, RegistryEntriesAndKeyTrees) {
       {1, kRegNumber | kRegOnlyIfAbsent, base, "Zero", "7"},  // 0 counts as absent
       {1, 0, base, "Binary", ":HEX:01,02,ff"},
       {1, 0, base, "Packed", ":hex:0102"},
+      {1, 0, base, "Odd", ":hex:abc"},  // the last digit alone is a byte
       {1, 0, base, "Hexless", ":he"},
       {1, kRegDelete, base, "Gone", ""},
       {1, kRegDelete, "Software\\PackTest\\Tree", "", ""},
@@ -348,6 +349,7 @@ TEST_F(MachineChangesTest, RegistryEntriesAndKeyTrees) {
   EXPECT_EQ(number(7), value_of(cu, base, "Zero"));
   EXPECT_EQ(std::make_pair((DWORD)REG_BINARY, Bytes{1, 2, 0xFF}), value_of(cu, base, "Binary"));
   EXPECT_EQ(std::make_pair((DWORD)REG_BINARY, Bytes{1, 2}), value_of(cu, base, "Packed"));
+  EXPECT_EQ(std::make_pair((DWORD)REG_BINARY, Bytes{0xAB, 0x0C}), value_of(cu, base, "Odd"));
   EXPECT_EQ(text(":he"), value_of(cu, base, "Hexless"));
   EXPECT_EQ(0u, value_of(cu, base, "Gone").first);
   HKEY h;
