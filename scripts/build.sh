@@ -5,7 +5,9 @@
 # dist/packbuild.exe) and the sample installer build/sample/setup.exe, and
 # runs the programs under Wine once: a smoke run of both, then the sample
 # installer's wizard walked page by page to a real installation, with a
-# screenshot of every page in build/sample/shots.
+# screenshot of every page in build/sample/shots, and an unattended
+# installation of the sample that lists the shortcuts, registry values, INI
+# entries and font it made.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 mkdir -p "$root/build"
@@ -33,3 +35,6 @@ SHOTS="$root/build/sample/shots" "$root/tests/harness/wine-session.sh" run "$ses
   "$root/build/win/tests/wizard/wizard_driver.exe" "$root/build/win/tests/windows/open_recorder.exe" \
   "$root/examples/sample"
 echo "build: wizard screenshots in build/sample/shots"
+"$root/tests/harness/wine-session.sh" run "$session" env SHOW=1 \
+  "$root/tests/e2e/sample_changes.sh" "$root/dist/packbuild" "$root/dist/packsetup.exe" \
+  "$root/build/win/tests/windows/link_reader.exe" "$root/examples/sample"

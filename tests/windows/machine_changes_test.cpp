@@ -310,6 +310,7 @@ TEST_F(MachineChangesTest, RegistryEntriesAndKeyTrees) {
       {1, kRegNumber | kRegOnlyIfAbsent, base, "Zero", "7"},  // 0 counts as absent
       {1, 0, base, "Binary", ":HEX:01,02,ff"},
       {1, 0, base, "Packed", ":hex:0102"},
+      {1, 0, base, "Odd", ":hex:abc"},  // the last digit alone is a byte
       {1, 0, base, "Hexless", ":he"},
       {1, kRegDelete, base, "Gone", ""},
       {1, kRegDelete, "Software\\PackTest\\Tree", "", ""},
@@ -348,6 +349,7 @@ TEST_F(MachineChangesTest, RegistryEntriesAndKeyTrees) {
   EXPECT_EQ(number(7), value_of(cu, base, "Zero"));
   EXPECT_EQ(std::make_pair((DWORD)REG_BINARY, Bytes{1, 2, 0xFF}), value_of(cu, base, "Binary"));
   EXPECT_EQ(std::make_pair((DWORD)REG_BINARY, Bytes{1, 2}), value_of(cu, base, "Packed"));
+  EXPECT_EQ(std::make_pair((DWORD)REG_BINARY, Bytes{0xAB, 0x0C}), value_of(cu, base, "Odd"));
   EXPECT_EQ(text(":he"), value_of(cu, base, "Hexless"));
   EXPECT_EQ(0u, value_of(cu, base, "Gone").first);
   HKEY h;
@@ -449,6 +451,96 @@ TEST_F(MachineChangesTest, FontAddedAndRemoved) {
     RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &h);
     RegSetValueExA(h, name, 0, before.first, before.second.data(), (DWORD)before.second.size());
     RegCloseKey(h);
+  }
+}
+
+// A font whose name table cannot be read is still handed to the font
+// table, but no registry value is made up for it.
+TEST_F(MachineChangesTest, FontWithABrokenNameTable) {
+  const char* key = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+  auto values = [&]() {
+    HKEY h;
+    DWORD count = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) == ERROR_SUCCESS) {
+      RegQueryInfoKeyA(h, NULL, NULL, NULL, NULL, NULL, NULL, &count, NULL, NULL, NULL, NULL);
+      RegCloseKey(h);
+    }
+    return count;
+  };
+  Bytes real = read_file("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf");
+  ASSERT_GT(real.size(), 4096u);
+  std::string font = dir + "\\broken.ttf";
+  ASSERT_TRUE(write_file(font, Bytes(real.begin(), real.begin() + 4096)));  // tables cut off
+  DWORD before = values();
+  add_font(state, font.c_str());
+  remove_font(state, font.c_str());
+  EXPECT_EQ(before, values());
+}
+
+// Type libraries and registry scripts: registered now from the installed
+// file, or, for a file replaced at the next start, from the waiting copy
+// (scripts) and through RunOnce (type libraries).
+TEST_F(MachineChangesTest, TypeLibraryAndRegistryScript) {
+  const char* typelib_key = "TypeLib\\{6B2D1E4A-3C5F-4E7A-9B1D-2A8F0C4E5D71}";
+  delete_key_tree(HKEY_CLASSES_ROOT, typelib_key);
+  std::string tlb = dir + "\\sky.tlb";
+  Bytes library = read_file(env_path("TYPE_LIBRARY"));
+  ASSERT_FALSE(library.empty());
+  ASSERT_TRUE(write_file(tlb, library));
+  TestFileRecord f;
+  f.flags |= kFileSelfRegistering;
+  f.extra_flags = 0x4000;
+  f.strings = {"sky.tlb"};
+  Bytes record = file_record(f);
+  ASSERT_TRUE(record_follow_ups(state, record.data(), tlb.c_str(), kOutcomeInstalled, nullptr));
+  std::string version = std::string(typelib_key) + "\\2.1";
+  EXPECT_EQ(text_bytes(std::string("Lumen Atlas sky objects") + '\0'),
+            value_of(HKEY_CLASSES_ROOT, version.c_str(), "").second);
+  Bytes where = value_of(HKEY_CLASSES_ROOT, (version + "\\0\\win32").c_str(), "").second;
+  std::string registered(where.begin(), where.end());
+  if (registered.compare(0, 4, "\\\\?\\") == 0) registered.erase(0, 4);  // Wine's long form
+  EXPECT_EQ(tlb + '\0', registered);
+  delete_key_tree(HKEY_CLASSES_ROOT, typelib_key);
+
+  const char* run_once = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+  state.run_once_counter = 0;
+  ASSERT_TRUE(register_file(state, record.data(), tlb.c_str(), kOutcomeAtRestart, nullptr));
+  EXPECT_EQ(text_bytes("regtlib -q \"" + tlb + "\"" + '\0'),
+            value_of(HKEY_LOCAL_MACHINE, run_once, "QXLaunch000").second);
+  HKEY h;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, run_once, 0, KEY_ALL_ACCESS, &h);
+  RegDeleteValueA(h, "QXLaunch000");
+  RegCloseKey(h);
+  HKEY cr;
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CLASSES_ROOT, typelib_key, 0, KEY_READ, &cr));
+
+  f.extra_flags = 0x2000;
+  f.strings = {"sky.reg"};
+  record = file_record(f);
+  auto script = [](const char* merged) {
+    return text_bytes(std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\Software\\PackTest\\Script]\r\n"
+                                  "\"Merged\"=\"") +
+                      merged + "\"\r\n\"Count\"=dword:00000007\r\n");
+  };
+  std::string reg = dir + "\\sky.reg", waiting = dir + "\\sky.$$A";
+  write_file(reg, script("installed"));
+  write_file(waiting, script("waiting copy"));
+  struct Case {
+    int outcome;
+    const char* temporary;
+    const char* want;
+  } cases[] = {{kOutcomeInstalled, nullptr, "installed"},
+               {kOutcomeAtRestart, waiting.c_str(), "waiting copy"},
+               {kOutcomeAtRestart, "", "installed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    delete_key_tree(HKEY_CURRENT_USER, "Software\\PackTest\\Script");
+    ASSERT_TRUE(register_file(state, record.data(), reg.c_str(), c.outcome, c.temporary));
+    EXPECT_EQ(text_bytes(std::string(c.want) + '\0'),
+              value_of(HKEY_CURRENT_USER, "Software\\PackTest\\Script", "Merged").second);
+    EXPECT_EQ(std::make_pair((DWORD)REG_DWORD, Bytes{7, 0, 0, 0}),
+              value_of(HKEY_CURRENT_USER, "Software\\PackTest\\Script", "Count"));
   }
 }
 
