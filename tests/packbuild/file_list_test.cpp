@@ -205,6 +205,7 @@ TEST(FileList, ManifestErrors) {
       {R"([{"path": "a", "uninstaller": true}, {"path": "b", "uninstaller": true}])",
        "languages[0].files[1]"},
       {R"([{"path": "a", "hex": "00", "size": 3}])", "languages[0].files[0].size"},
+      {R"([{"path": "a", "uninstaller": true}])", "languages[0].files"},
   };
   for (const Case& c : cases) {
     BuildFolder folder;

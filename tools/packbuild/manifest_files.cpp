@@ -331,6 +331,13 @@ bool place_language_files(Manifest& m, BuildError& error) {
         // this stream, whose last 8 bytes the uninstall data replaces.
         Bytes program = f.content;
         f.content.clear();
+        // Without a program the installer would write an empty file and no
+        // uninstall data, and nothing would say so.
+        if (!prefix_given && program.empty()) {
+          error = {path + ".files", "the uninstaller has no program: give its \"source\" or "
+                                    "\"file_prefix\""};
+          return false;
+        }
         if (prefix_given) {
           f.content = program;
         } else if (!m.has_file_prefix) {
