@@ -21,7 +21,9 @@ add_library(zlib_static STATIC
   ${ZLIB_DIR}/inflate.c ${ZLIB_DIR}/inftrees.c ${ZLIB_DIR}/inffast.c
   ${ZLIB_DIR}/adler32.c ${ZLIB_DIR}/zutil.c ${ZLIB_DIR}/deflate.c ${ZLIB_DIR}/trees.c
   ${ZLIB_DIR}/crc32.c ${ZLIB_DIR}/compress.c ${ZLIB_DIR}/uncompr.c)
-target_compile_definitions(zlib_static PRIVATE NO_GZIP)
+# BUILDFIXED: inflate makes its fixed-code tables at first use rather than
+# carrying them (about 2 KiB of the installer's image).
+target_compile_definitions(zlib_static PRIVATE NO_GZIP BUILDFIXED)
 # The decoders stay at -Os: they set the installation speed.
 target_compile_options(zlib_static PRIVATE ${LEAN_FLAGS} -Os -flto -w)
 target_include_directories(zlib_static PUBLIC ${ZLIB_DIR})

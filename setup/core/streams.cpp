@@ -5,6 +5,9 @@
 #include <zlib.h>
 
 #include "error_codes.h"
+#ifdef SETUP_BZIP2_CRC_AT_RUN_TIME
+#include "bzip2_crc_table.h"
+#endif
 #include "memory.h"
 
 #ifdef _WIN32
@@ -278,6 +281,9 @@ int bunzip_stream(Decoding& d, uint8_t* destination, uint32_t destination_size) 
   memset(&b, 0, sizeof b);
   b.bzalloc = bzip2_alloc;
   b.bzfree = bzip2_free;
+#ifdef SETUP_BZIP2_CRC_AT_RUN_TIME
+  build_bzip2_crc_table();
+#endif
   int code = BZ2_bzDecompressInit(&b, 0, 0);
   if (code != BZ_OK) {
     state.last_stream_error = (to_file(d) ? kBzip2InitFile : kBzip2InitMemory) | low_byte(code);
