@@ -114,15 +114,9 @@ INT_PTR CALLBACK licence_page(HWND page, UINT message, WPARAM wparam, LPARAM lpa
   return page_proc(page, message, wparam, lparam);
 }
 
-// Entry (3, 8) with the number for its "%d"; the entry is a package text,
-// so nothing else in it is read as a format.
 void show_megabytes(SetupState& state, HWND page, int id, uint32_t megabytes) {
-  char format[kTextSize], number[12], text[kTextSize];
-  lstrcpynA(format, string_at(state, 3, 8), kTextSize);
-  for (char* p = format; *p; ++p)
-    if (p[0] == '%' && p[1] == 'd') p[1] = 's';
-  wsprintfA(number, "%u", megabytes);
-  format_with_argument(text, kTextSize, format, number);
+  char text[kTextSize];
+  format_with_number(text, string_at(state, 3, 8), megabytes);
   show(state, page, id, text);
 }
 
@@ -420,6 +414,13 @@ void show_success(SetupState& state, HWND page) {
 INT_PTR CALLBACK end_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetupState& state = *(SetupState*)lparam;
+    // A file that could not be replaced fails the run like any error, so
+    // it is looked for before the restart is decided.
+    uint8_t* record = state.current_file_list;
+    for (uint32_t i = 0; record && i < state.current_file_count;
+         ++i, record += record_u32(record, kRecLength))
+      if (!state.error_code && record_state(record) == kOutcomeFailed)
+        state.error_code = kErrCannotReplace;
     if (*string_at(state, 6, 9)) state.restart_requested = 1;
     if (state.error_code) state.restart_requested = 0;
     start_page(page, wparam, lparam, kButtonNext | kCancelAtOnce);
@@ -427,11 +428,6 @@ INT_PTR CALLBACK end_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
     ShowWindow(control(page, kEndDocuments), SW_HIDE);
     CheckDlgButton(page, kEndRunPrograms, state.run_programs_at_end ? BST_CHECKED : BST_UNCHECKED);
     ShowWindow(control(page, kEndRunPrograms), SW_HIDE);
-    uint8_t* record = state.current_file_list;
-    for (uint32_t i = 0; record && i < state.current_file_count;
-         ++i, record += record_u32(record, kRecLength))
-      if (!state.error_code && record_state(record) == kOutcomeFailed)
-        state.error_code = kErrCannotReplace;
     if (state.error_code) show_failure(state, page);
     else show_success(state, page);
     focus(state.next_button);
@@ -496,6 +492,15 @@ INT_PTR CALLBACK restart_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM
 }
 
 }  // namespace
+
+void format_with_number(char* out, const char* text, uint32_t number) {
+  char format[kTextSize], digits[12];
+  lstrcpynA(format, text, kTextSize);
+  for (char* p = format; *p; ++p)
+    if (p[0] == '%' && p[1] == 'd') p[1] = 's';
+  wsprintfA(digits, "%u", number);
+  format_with_argument(out, kTextSize, format, digits);
+}
 
 void ask_for_restart(SetupState& state) {
   if (*string_at(state, 6, 8) &&

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include <commctrl.h>
+
 #include "file_io.h"
 #include "held_file.h"
 #include "pages.h"
@@ -292,6 +294,7 @@ class WizardTest : public ::testing::Test {
 TEST_F(WizardTest, NextBackLicenceAndCancel) {
   TestLanguage l = language("English", "");
   l.pages = {0, 1, 2, 3, 4, 5, 6};
+  l.flags = 0x0002;  // the folder may be changed
   load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
   std::vector<Step> steps = {
       {0, [](SetupState& s) {
