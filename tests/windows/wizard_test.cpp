@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include "file_io.h"
 #include "held_file.h"
@@ -609,6 +610,80 @@ TEST_F(WizardTest, DirectoryPageChecksTheFolderOnNext) {
   };
   ASSERT_TRUE(run(steps)) << "stopped before step " << g_next;
   EXPECT_EQ(7u, g_asked.size());  // and Cancel's question and notice
+}
+
+// The shell's folder dialog, found among the thread's windows while it
+// runs its own loop inside the page's command.
+BOOL CALLBACK browse_box(HWND w, LPARAM found) {
+  char name[16] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (!IsWindowVisible(w) || strcmp(name, "#32770") != 0 || GetParent(w)) return TRUE;
+  *(HWND*)found = w;
+  return FALSE;
+}
+// A step that cannot act yet runs again at the next tick.
+void again() { --g_next; }
+HWND browse_dialog() {
+  HWND box = NULL;
+  EnumThreadWindows(GetCurrentThreadId(), browse_box, (LPARAM)&box);
+  return box;
+}
+
+// Browsing: the chosen folder, with the product name appended unless the
+// folder already ends with it; Cancel changes nothing.
+TEST_F(WizardTest, DirectoryPageBrowsesForAFolder) {
+  // Not below the temporary folder, which the dialog's tree does not list.
+  std::string root = "C:\\Browse Test";
+  std::string app = join_path(root, "App"), other = join_path(root, "Other Sample");
+  CreateDirectoryA(root.c_str(), NULL);
+  CreateDirectoryA(app.c_str(), NULL);
+  CreateDirectoryA(other.c_str(), NULL);
+  TestLanguage l = language("English", "");
+  l.pages = {3};
+  l.flags = 0x2002;  // changeable, product name appended
+  l.default_folder = app;
+  l.groups[7][1] = "Pick a folder";
+  load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+  static std::string s_other;
+  s_other = other;
+  auto open_browse = [](SetupState& s) { PostMessageA(item(s, 1005), BM_CLICK, 0, 0); };
+  std::vector<Step> steps = {
+      {3, open_browse},
+      {3, [&](SetupState& s) {
+         HWND box = browse_dialog();
+         if (!box) return again();
+         PostMessageA(box, WM_COMMAND, IDOK, 0);  // the start folder is selected
+       }},
+      {3, [&](SetupState& s) {
+         if (browse_dialog()) return again();
+         EXPECT_EQ(app + "\\Sample", text_of(item(s, 1004)));
+         EXPECT_EQ(app + "\\Sample", std::string(s.install_dir));
+         open_browse(s);
+       }},
+      {3, [&](SetupState& s) {
+         HWND box = browse_dialog();
+         if (!box) return again();
+         SendMessageA(box, BFFM_SETSELECTIONA, TRUE, (LPARAM)s_other.c_str());
+         PostMessageA(box, WM_COMMAND, IDOK, 0);
+       }},
+      {3, [&](SetupState& s) {
+         EXPECT_EQ(other, text_of(item(s, 1004)));  // already ends with the name
+         open_browse(s);
+       }},
+      {3, [&](SetupState& s) {
+         HWND box = browse_dialog();
+         if (!box) return again();
+         PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+       }},
+      {3, [&](SetupState& s) {
+         if (browse_dialog()) return again();
+         EXPECT_EQ(other, text_of(item(s, 1004)));
+         click(button(s, 2));
+       }},
+  };
+  bool ran = run(steps);
+  remove_tree(root);
+  ASSERT_TRUE(ran) << "stopped before step " << g_next;
 }
 
 // The space check counts past 4 GiB; No to its question keeps the page.
