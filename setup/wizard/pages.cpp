@@ -292,11 +292,11 @@ void show_current_file(SetupState& state, const char* path) {
 }
 
 void show_run_texts(SetupState& state, const char* subtitle, const char* text) {
-  set_markup_text(state, GetDlgItem((HWND)state.banner, kControlSubtitle), subtitle);
+  show(state, (HWND)state.banner, kControlSubtitle, subtitle);
   show(state, (HWND)state.page_window, kControlText + 1, text);
 }
 
-void attach_progress_page(SetupState& state, HWND page, bool attach) {
+NOINLINE void attach_progress_page(SetupState& state, HWND page, bool attach) {
   SendDlgItemMessageA(page, kProgressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
   SetupCallbacks& c = state.callbacks;
   c.show_progress = attach ? set_progress : nullptr;
