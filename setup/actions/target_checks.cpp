@@ -6,15 +6,12 @@
 #include "file_record.h"
 #include "install_variables.h"
 #include "package_format.h"
+#include "page_figures.h"
 #include "string_table.h"
 
 namespace {
 
 typedef BOOL(WINAPI* DiskFreeEx)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-
-uint32_t whole_clusters(uint32_t size, uint32_t cluster) {
-  return (size + cluster - 1) / cluster * cluster;
-}
 
 }  // namespace
 
@@ -45,7 +42,7 @@ uint32_t free_disk_space(const char* path, uint32_t* cluster_kib) {
   if (!GetDiskFreeSpaceA(root, &sectors, &bytes, &free_clusters, &clusters)) return free_kib;
   uint32_t cluster = bytes * sectors;
   if (free_kib == kFreeSpaceUnknown) free_kib = cluster / 256 * free_clusters / 4;
-  if (cluster_kib) *cluster_kib = (cluster + 1023) / 1024;
+  if (cluster_kib && cluster) *cluster_kib = (cluster + 1023) / 1024;
   return free_kib;
 }
 
@@ -69,10 +66,25 @@ int validate_directory(SetupState& state) {
   return 0;
 }
 
+bool find_required_file(SetupState& state) {
+  const uint8_t* layout = state.layout;
+  uint32_t offset = layout ? get_u32(layout + kLayoutRequiredFile) : 0;
+  if (offset && offset < state.layout_size &&
+      memchr(layout + offset, 0, state.layout_size - offset)) {
+    const char* required = (const char*)layout + offset;
+    char path[kMaxPath];
+    expand_install_variables(state, path, required, kMaxPath);
+    if (*required && !path_exists(path)) return false;
+  }
+  state.required_file_found = true;
+  return true;
+}
+
 int check_target(SetupState& state) {
   uint32_t cluster_kib;
   uint32_t free_kib = free_disk_space(state.install_dir, &cluster_kib);
-  uint32_t cluster = cluster_kib * 1024, total = 0, largest = 0;
+  uint32_t cluster = cluster_kib * 1024;
+  uint64_t total = 0, largest = 0;  // a large installation passes 4 GiB
   int result = 0;
   state.write_protected_found = false;
   bool marked_only = state.current_language_record &&
@@ -82,7 +94,7 @@ int check_target(SetupState& state) {
     uint32_t flags = record_u32(record, kRecFlags), type = record_u32(record, kRecType);
     if ((flags & (kFileSourceRelative | kFileFolder)) || !(flags & state.windows_version_bit))
       continue;
-    uint32_t size = whole_clusters(record_u32(record, kRecSize), cluster);
+    uint64_t size = whole_clusters(record_u32(record, kRecSize), cluster);
     if (size > largest) largest = size;
     if (marked_only && type != kDestFonts && !(flags & kFileNotInUse)) {
       total += size;
@@ -96,7 +108,7 @@ int check_target(SetupState& state) {
       total += size;
       continue;
     }
-    uint32_t existing = whole_clusters(info.nFileSizeLow, cluster);
+    uint64_t existing = whole_clusters(info.nFileSizeLow, cluster);
     if (existing < size) total += size - existing;
     if (type == kDestFonts) {
       set_record_u32(record, kRecFlags, flags | kFileNotRemovable);  // the font was there before
@@ -109,6 +121,7 @@ int check_target(SetupState& state) {
     }
   }
   if (free_kib == kFreeSpaceUnknown) return result;
-  if ((total + largest) / 1024 >= free_kib) result |= kTargetNoSpace;
+  uint64_t needed = (total + largest) / 1024;
+  if (needed >= free_kib) result |= kTargetNoSpace;
   return result;
 }

@@ -18,6 +18,10 @@ uint32_t free_disk_space(const char* path, uint32_t* cluster_kib);
 // the user declined, otherwise the index of the message to show (5).
 int validate_directory(SetupState& state);
 
+// True when the layout names no required file or the file exists; sets
+// required_file_found then.
+bool find_required_file(SetupState& state);
+
 enum { kTargetNoSpace = 0x1, kTargetInUse = 0x2 };
 // Space and in-use check of the current file list against install_dir:
 // kTargetNoSpace, and kTargetInUse with the file's path in message_argument.

@@ -20,6 +20,7 @@
 #include "package_format.h"
 #include "package_reader.h"
 #include "page_engine.h"
+#include "pages.h"
 #include "streams.h"
 #include "string_table.h"
 
@@ -172,6 +173,7 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
   run_wizard(state);
 
   ShowWindow((HWND)state.main_window, SW_HIDE);
+  if (state.restart_requested && !state.error_code) ask_for_restart(state);
   DestroyWindow((HWND)state.main_window);
   if (state.restart_requested != 16) {
     MSG msg;

@@ -507,7 +507,16 @@ static void run_whole_installation(SetupState& state) {
   if (state.installing) finish_installation(state);
 }
 
+// A relaunch copy asks for the disk file it misses: OK tries again, Cancel
+// asks whether to stop the installation.
+static bool ask_for_disk(SetupState& state, int disk) {
+  char text[kFormatted];
+  format_with_number(text, string_at(state, 7, 28), disk);
+  return show_message(state, text, kStyleOkCancel) == kIdOk || !confirm(state, 13, 0);
+}
+
 void run_wizard(SetupState& state) {
+  if (!state.callbacks.ask_for_disk) state.callbacks.ask_for_disk = ask_for_disk;
   if (!state.callbacks.pump_messages) state.callbacks.pump_messages = pump_waiting;
   if (!state.callbacks.abort_installation) state.callbacks.abort_installation = abort_installation;
   if (state.forced_page != 0xFFFF) {

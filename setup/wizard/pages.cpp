@@ -6,13 +6,18 @@
 #include "pages.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include "error_codes.h"
+#include "event_programs.h"
+#include "file_record.h"
 #include "install_run.h"
 #include "markup.h"
 #include "package_format.h"
 #include "page_engine.h"
+#include "page_figures.h"
 #include "string_table.h"
+#include "target_checks.h"
 
 namespace {
 
@@ -24,9 +29,13 @@ enum {
   kLicenceDecline = 1003,
   kDirectoryEdit = 1004,
   kDirectoryBrowse = 1005,
+  kSpaceNeeded = 1016,
   kSpaceNeededLabel = 1017,
   kSpaceAvailableLabel = 1018,
+  kSpaceAvailable = 1019,
+  kCurrentFile = 1008,
   kProgressBar = 1009,
+  kPercent = 1010,
   kEndDocuments = 1014,
   kEndRunPrograms = 1015,
   kVersionFirst = 1021,
@@ -44,6 +53,32 @@ SetupState& start_page(HWND page, WPARAM wparam, LPARAM lparam, uint32_t mask) {
 void focus(void* window) { SetFocus((HWND)window); }
 
 bool is_button(WPARAM wparam, int id) { return LOWORD(wparam) == id; }
+
+#define NOINLINE __attribute__((noinline))
+
+HWND control(HWND page, int id) { return GetDlgItem(page, id); }
+NOINLINE void show(SetupState& state, HWND page, int id, const char* text) {
+  set_markup_text(state, control(page, id), text);
+}
+// Entry (group, index) in control `id`.
+NOINLINE void show_entry(SetupState& state, HWND page, int id, int group, int index) {
+  show(state, page, id, string_at(state, group, index));
+}
+uint16_t language_flags(const SetupState& state) {
+  const uint8_t* record = state.current_language_record;
+  return record ? get_u16(record) : 0;
+}
+// A child's rectangle in the page's client coordinates.
+// Message (7, index).
+NOINLINE int tell(SetupState& state, int index, unsigned style) {
+  return show_message(state, string_at(state, 7, index), style);
+}
+NOINLINE RECT child_rect(HWND page, int id) {
+  RECT r = {};
+  GetWindowRect(control(page, id), &r);
+  MapWindowPoints(NULL, page, (POINT*)&r, 2);
+  return r;
+}
 
 INT_PTR CALLBACK welcome_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_INITDIALOG) return page_proc(page, message, wparam, lparam);
@@ -79,7 +114,84 @@ INT_PTR CALLBACK licence_page(HWND page, UINT message, WPARAM wparam, LPARAM lpa
   return page_proc(page, message, wparam, lparam);
 }
 
-// Minimal directory page: the folder in its edit box, taken back on Next.
+void show_megabytes(SetupState& state, HWND page, int id, uint32_t megabytes) {
+  char text[kTextSize];
+  format_with_number(text, string_at(state, 3, 8), megabytes);
+  show(state, page, id, text);
+}
+
+void update_space_figures(SetupState& state, HWND page) {
+  uint32_t cluster_kib;
+  uint32_t free_kib = free_disk_space(state.install_dir, &cluster_kib);
+  show_megabytes(state, page, kSpaceAvailable, available_megabytes(free_kib));
+  show_megabytes(state, page, kSpaceNeeded,
+                 needed_megabytes(state.current_file_list, state.current_file_count, cluster_kib));
+}
+
+int CALLBACK browse_callback(HWND dialog, UINT message, LPARAM lparam, LPARAM start) {
+  char path[MAX_PATH];
+  BOOL ok;
+  if (message == BFFM_INITIALIZED) {
+    ok = *(const char*)start && enter_directory((const char*)start);
+    if (ok) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, start);
+  } else if (message == BFFM_SELCHANGED) {
+    ok = SHGetPathFromIDListA((LPITEMIDLIST)lparam, path) && *path;
+  } else {
+    return 0;
+  }
+  SendMessageA(dialog, BFFM_ENABLEOK, 0, ok);
+  return 0;
+}
+
+// The shell's folder dialog, starting at `path` when it exists; the chosen
+// folder replaces it. True when the user chose one.
+bool browse_for_directory(SetupState& state, HWND owner, char* path) {
+  IMalloc* allocator;
+  if (SHGetMalloc(&allocator) != S_OK) return false;
+  BROWSEINFOA info = {owner, NULL, path, string_at(state, 7, 1), BIF_NEWDIALOGSTYLE,
+                      browse_callback, (LPARAM)path, 0};
+  LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+  bool found = false;
+  if (chosen) {
+    found = SHGetPathFromIDListA(chosen, path);
+    allocator->Free(chosen);
+  }
+  allocator->Release();
+  return found;
+}
+
+// Next: the folder is made and checked; a message or a declined question
+// keeps the wizard on the page.
+bool directory_accepted(SetupState& state, HWND page) {
+  GetDlgItemTextA(page, kDirectoryEdit, state.install_dir, kMaxPath);
+  int invalid = validate_directory(state);
+  if (invalid) {
+    if (invalid > 0) tell(state, invalid, kStyleInfo);
+    return false;
+  }
+  if (!find_required_file(state)) {
+    tell(state, kErrRequiredFileMissing, kStyleInfo);
+    return false;
+  }
+  show_entry(state, page, kControlText + 1, 7, 4);
+  show(state, page, kControlText + 2, "");
+  show(state, page, kControlText + 3, "");
+  int found = check_target(state);
+  for (int i = 1; i < 4; ++i) show_entry(state, page, kControlText + i, 3, 2 + i);
+  if ((found & kTargetNoSpace) &&
+      tell(state, kErrNotEnoughSpace, kStyleQuestion) != kIdYes)
+    return false;
+  if (found & kTargetInUse) {
+    char text[kTextSize];
+    format_with_argument(text, kTextSize, string_at(state, 7, kErrFileInUse),
+                         state.message_argument);
+    show_message(state, text, MB_ICONQUESTION);
+    return false;
+  }
+  state.target_checked = true;
+  return true;
+}
+
 INT_PTR CALLBACK directory_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetupState& state = start_page(page, wparam, lparam, 7);
@@ -88,20 +200,52 @@ INT_PTR CALLBACK directory_page(HWND page, UINT message, WPARAM wparam, LPARAM l
     remove_backslash(shown);
     SetDlgItemTextA(page, kDirectoryEdit, shown);
     add_backslash(state.install_dir);
-    set_markup_text(state, GetDlgItem(page, kSpaceNeededLabel), string_at(state, 3, 6));
-    set_markup_text(state, GetDlgItem(page, kSpaceAvailableLabel), string_at(state, 3, 7));
+    state.required_file_found = state.target_checked = false;
+    show_entry(state, page, kSpaceNeededLabel, 3, 6);
+    show_entry(state, page, kSpaceAvailableLabel, 3, 7);
+    update_space_figures(state, page);
+    HWND edit = control(page, kDirectoryEdit);
     SetDlgItemTextA(page, kDirectoryBrowse, "...");
-    focus(state.install_dir[0] ? state.next_button : (void*)GetDlgItem(page, kDirectoryEdit));
+    void* first = state.install_dir[0] ? state.next_button : (void*)edit;
+    if (!(language_flags(state) & kLangFolderChangeable)) {
+      SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
+      EnableWindow(control(page, kDirectoryBrowse), FALSE);
+      first = state.next_button;
+    }
+    focus(first);
     return FALSE;
   }
   SetupState* state = window_state(page);
-  if (message == WM_COMMAND && state && is_button(wparam, kControlNext)) {
-    GetDlgItemTextA(page, kDirectoryEdit, state->install_dir, kMaxPath);
-    if (!state->install_dir[0]) {
-      show_message(*state, string_at(*state, 7, 5), kStyleInfo);
-      return set_message_result(page);
+  if (message != WM_COMMAND || !state) return page_proc(page, message, wparam, lparam);
+  int id = LOWORD(wparam);
+  char* dir = state->install_dir;
+  if (id == kDirectoryEdit) {
+    char typed[kMaxPath];
+    GetDlgItemTextA(page, kDirectoryEdit, typed, kMaxPath);
+    if (!same_text(typed, dir)) {
+      copy_path(dir, typed);
+      update_space_figures(*state, page);
     }
-    add_backslash(state->install_dir);
+  } else if (id == kDirectoryBrowse) {
+    GetDlgItemTextA(page, kDirectoryEdit, dir, kMaxPath);
+    char chosen[kMaxPath];
+    copy_path(chosen, dir);
+    if (browse_for_directory(*state, page, chosen)) {
+      copy_path(dir, chosen);
+      remove_backslash(dir);
+      const char* name = record_text(state->current_language_record, kLangProductName);
+      int length = lstrlenA(dir), name_length = lstrlenA(name);
+      if ((language_flags(*state) & kLangAppendProductName) && name_length &&
+          (length < name_length || !same_text(dir + length - name_length, name))) {
+        add_backslash(dir);  // a drive root has its backslash already
+        append_path(dir, name);
+      }
+      SetDlgItemTextA(page, kDirectoryEdit, dir);
+      update_space_figures(*state, page);
+    }
+  } else if (id == kControlNext && state->forced_page == 0xFFFF &&
+             !directory_accepted(*state, page)) {
+    return set_message_result(page);
   }
   return page_proc(page, message, wparam, lparam);
 }
@@ -130,23 +274,56 @@ INT_PTR CALLBACK confirmation_page(HWND page, UINT message, WPARAM wparam, LPARA
   return page_proc(page, message, wparam, lparam);
 }
 
+// Progress output of the run; installed while the progress page exists.
+void set_progress(SetupState& state, int percent) {
+  if ((unsigned)percent > 100) percent = 100;
+  HWND page = (HWND)state.page_window;
+  char text[16];
+  wsprintfA(text, "%d%%", percent);
+  show(state, page, kPercent, text);
+  SendDlgItemMessageA(page, kProgressBar, PBM_SETPOS, percent, 0);
+}
+
+void show_current_file(SetupState& state, const char* path) {
+  char shown[2 * kMaxPath];
+  lstrcpynA(shown, path, sizeof shown);
+  shorten_path(shown, 30);
+  show(state, (HWND)state.page_window, kCurrentFile, shown);
+}
+
+void show_run_texts(SetupState& state, const char* subtitle, const char* text) {
+  show(state, (HWND)state.banner, kControlSubtitle, subtitle);
+  show(state, (HWND)state.page_window, kControlText + 1, text);
+}
+
+NOINLINE void attach_progress_page(SetupState& state, HWND page, bool attach) {
+  SendDlgItemMessageA(page, kProgressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+  SetupCallbacks& c = state.callbacks;
+  c.show_progress = attach ? set_progress : nullptr;
+  c.show_current_file = attach ? show_current_file : nullptr;
+  c.show_run_texts = attach ? show_run_texts : nullptr;
+}
+
 // Progress page: starts the run; the page loop performs its steps.
 INT_PTR CALLBACK progress_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetupState& state = start_page(page, wparam, lparam, kButtonCancel);
-    SendDlgItemMessageA(page, kProgressBar, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    attach_progress_page(state, page, true);
     set_button_caption(state, 4, 5);
     focus(state.cancel_button);
+    if (state.forced_page != 0xFFFF) return FALSE;
     // A failed start goes on to the end page, which names the reason.
-    if (state.forced_page == 0xFFFF && !start_installation(state)) state.page_result = 1;
+    if (!start_installation(state)) state.page_result = 1;
+    else if (state.downloading) show_run_texts(state, string_at(state, 5, 4), string_at(state, 5, 5));
     return FALSE;
   }
   SetupState* state = window_state(page);
+  if (message == WM_DESTROY && state) attach_progress_page(*state, page, false);
   if (message == WM_COMMAND && state && is_button(wparam, kControlCancel) &&
       state->forced_page == 0xFFFF) {
     // The run stops once the step in progress is done (run_page): this may
     // be called from the message pump inside a step's read.
-    if (!state->cancel_locked && confirm(*state, 13, 15)) {
+    if (!state->cancel_locked && confirm(*state, kMsgConfirmCancelRun, kErrCancelled)) {
       state->page_result = 2;
       state->cancelled = true;
     }
@@ -155,43 +332,116 @@ INT_PTR CALLBACK progress_page(HWND page, UINT message, WPARAM wparam, LPARAM lp
   return page_proc(page, message, wparam, lparam);
 }
 
-// The end page's failure text: (6, 5) with the message of error_code.
+NOINLINE void append(char* text, const char* more) {
+  int n = lstrlenA(text);
+  lstrcpynA(text + n, more, kTextSize - n);
+}
+
+// The reason of a failure: the message of error_code with its file, the
+// system's own words for a Windows error, the decoder's number for invalid
+// data.
+void failure_reason(SetupState& state, char* reason) {
+  int code = state.error_code;
+  const char* argument = state.message_argument;
+  reason[0] = 0;
+  if (code == kErrCopyFailed) {
+    append(reason, argument);
+    append(reason, ": ");
+    int n = lstrlenA(reason);
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                   state.system_error, 0, reason + n, 500, NULL);
+    return;
+  }
+  char message[kTextSize];
+  format_with_argument(message, kTextSize, string_at(state, 7, code), argument);
+  if (code == kErrInvalidData) {
+    append(reason, argument);
+    if (*argument) append(reason, ": ");
+  }
+  append(reason, message);
+  if (code == kErrInvalidData && state.last_stream_error) {
+    wsprintfA(message, " (error %4.4X)", state.last_stream_error);
+    append(reason, message);
+  }
+}
+
+// The failure text takes the room of the three texts.
 void show_failure(SetupState& state, HWND page) {
   char reason[kTextSize], text[kTextSize];
-  ShowWindow(GetDlgItem(page, kControlText + 1), SW_HIDE);
-  ShowWindow(GetDlgItem(page, kControlText + 2), SW_HIDE);
+  RECT r = child_rect(page, kControlText), below = child_rect(page, kControlText + 2);
+  ShowWindow(control(page, kControlText + 1), SW_HIDE);
+  ShowWindow(control(page, kControlText + 2), SW_HIDE);
+  SetWindowPos(control(page, kControlText), NULL, 0, 0, r.right - r.left, below.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (state.error_code == kErrCancelled) {
     lstrcpynA(text, string_at(state, 7, kErrCancelled), kTextSize);
   } else {
-    format_with_argument(reason, kTextSize, string_at(state, 7, state.error_code),
-                         state.message_argument);
+    failure_reason(state, reason);
     format_with_argument(text, kTextSize, string_at(state, 6, 5), reason);
   }
-  set_markup_text(state, GetDlgItem(page, kControlText), text);
+  show(state, page, kControlText, text);
   state.cancelled = true;
+}
+
+// Success: the end actions the version offers; the check box takes the
+// button's place when the button is not shown and its text is free.
+void show_success(SetupState& state, HWND page) {
+  uint16_t flags = language_flags(state);
+  HWND documents = control(page, kEndDocuments), programs = control(page, kEndRunPrograms);
+  const char* open_caption = string_at(state, 6, 6);
+  const char* run_caption = string_at(state, 6, 7);
+  bool button = (flags & kLangEndOption1) && *open_caption;
+  if (button) {
+    set_markup_text(state, documents, open_caption);
+    ShowWindow(documents, SW_SHOW);
+  }
+  if (!state.restart_requested && (flags & kLangEndOption2) && *run_caption) {
+    set_markup_text(state, programs, run_caption);
+    ShowWindow(programs, SW_SHOW);
+    if (!button && !*string_at(state, 6, 3)) {
+      RECT target = child_rect(page, kEndDocuments), own = child_rect(page, kEndRunPrograms);
+      SetWindowPos(programs, NULL, own.left, target.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      show_entry(state, page, kControlText + 1, 6, 4);
+      show(state, page, kControlText + 2, "");
+    }
+  }
+  show(state, page, kControlText + 3, "");
+  run_event_programs(state, kEventEndPage, 0, true);
 }
 
 // End page: success or the reason of the failure; Next ends the wizard.
 INT_PTR CALLBACK end_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetupState& state = *(SetupState*)lparam;
+    // A file that could not be replaced fails the run like any error, so
+    // it is looked for before the restart is decided.
+    uint8_t* record = state.current_file_list;
+    for (uint32_t i = 0; record && i < state.current_file_count;
+         ++i, record += record_u32(record, kRecLength))
+      if (!state.error_code && record_state(record) == kOutcomeFailed)
+        state.error_code = kErrCannotReplace;
     if (*string_at(state, 6, 9)) state.restart_requested = 1;
     if (state.error_code) state.restart_requested = 0;
     start_page(page, wparam, lparam, kButtonNext | kCancelAtOnce);
-    SetDlgItemTextA(page, kControlText + 3, "");
-    ShowWindow(GetDlgItem(page, kEndDocuments), SW_HIDE);
-    ShowWindow(GetDlgItem(page, kEndRunPrograms), SW_HIDE);
+    show(state, page, kControlText + 3, "");
+    ShowWindow(control(page, kEndDocuments), SW_HIDE);
+    CheckDlgButton(page, kEndRunPrograms, state.run_programs_at_end ? BST_CHECKED : BST_UNCHECKED);
+    ShowWindow(control(page, kEndRunPrograms), SW_HIDE);
     if (state.error_code) show_failure(state, page);
+    else show_success(state, page);
     focus(state.next_button);
     return FALSE;
   }
   SetupState* state = window_state(page);
-  if (message == WM_COMMAND && state &&
-      (is_button(wparam, kControlNext) || is_button(wparam, kControlCancel))) {
-    state->page_result = 2;
-    return set_message_result(page);
-  }
-  return page_proc(page, message, wparam, lparam);
+  int id = LOWORD(wparam);
+  if (message != WM_COMMAND || !state) return page_proc(page, message, wparam, lparam);
+  if (id == kControlNext || id == kControlCancel) state->page_result = 2;
+  else if (id == kEndDocuments) run_event_programs(*state, kEventOnRequest, 2, true);
+  else if (id == kEndRunPrograms)
+    state->run_programs_at_end = IsDlgButtonChecked(page, kEndRunPrograms) == BST_CHECKED;
+  else return page_proc(page, message, wparam, lparam);
+  return set_message_result(page);
 }
 
 // One radio button per language record; choosing one switches the texts,
@@ -221,7 +471,44 @@ INT_PTR CALLBACK version_page(HWND page, UINT message, WPARAM wparam, LPARAM lpa
   return page_proc(page, message, wparam, lparam);
 }
 
+INT_PTR CALLBACK restart_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  SetupState* state = window_state(dialog);
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, GWLP_USERDATA, lparam);
+    state = (SetupState*)lparam;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      SendMessageA(c, WM_SETFONT, (WPARAM)state->layout_font, FALSE);
+    SetWindowTextA(dialog, string_at(*state, 7, 0));
+    show_entry(*state, dialog, IDOK, 8, 6);
+    show_entry(*state, dialog, IDCANCEL, 8, 2);
+    show_entry(*state, dialog, kControlText, 6, 8);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (wparam == IDOK || wparam == IDCANCEL)) {
+    EndDialog(dialog, wparam);
+    return TRUE;
+  }
+  return state ? handle_notify(*state, dialog, message, wparam, lparam) : FALSE;
+}
+
 }  // namespace
+
+void format_with_number(char* out, const char* text, uint32_t number) {
+  char format[kTextSize], digits[12];
+  lstrcpynA(format, text, kTextSize);
+  for (char* p = format; *p; ++p)
+    if (p[0] == '%' && p[1] == 'd') p[1] = 's';
+  wsprintfA(digits, "%u", number);
+  format_with_argument(out, kTextSize, format, digits);
+}
+
+void ask_for_restart(SetupState& state) {
+  if (*string_at(state, 6, 8) &&
+      DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(kRestartDialog),
+                      (HWND)state.wizard_frame, restart_dialog, (LPARAM)&state) == IDOK &&
+      !state.uninstall_mode)
+    state.restart_requested = 16;
+}
 
 DLGPROC page_procedure(int page) {
   static const DLGPROC kProcedures[] = {

@@ -133,6 +133,20 @@ TEST_F(InstallerCopyTest, AfterRestartCopyTakesTheNextFreeRunOnceName) {
   EXPECT_EQ(3, state.run_once_counter);
   for (const char* v : {"QXLaunch000", "QXLaunch001", "QXLaunch002"}) RegDeleteValueA(key, v);
   RegCloseKey(key);
+
+  // Started as Windows would after the restart: no window, exit code 0,
+  // and its own file handed to the next restart for deletion.
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi;
+  ASSERT_TRUE(CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(0u, code);
+  EXPECT_NE(std::string::npos,
+            pending_renames().find(made[0].substr(made[0].rfind('\\') + 1)));
 }
 
 }  // namespace

@@ -5,6 +5,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include "file_io.h"
+#include "held_file.h"
+#include "pages.h"
 
 #include "background_window.h"
 #include "package_fixture.h"
@@ -100,8 +108,12 @@ std::vector<PageSpec> standard_pages() {
   std::vector<Control> directory = texts();
   directory.push_back({2, 1004, kChild | WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 10, 150, 250, 172});
   directory.push_back({3, 1005, kChild | WS_TABSTOP, 260, 150, 290, 172});
+  for (uint16_t id = 1016; id <= 1019; ++id)
+    directory.push_back({1, id, kChild, 10 + 80 * (id - 1016), 180, 80 + 80 * (id - 1016), 200});
   std::vector<Control> progress = texts();
   progress.push_back({12, 1009, kChild, 10, 150, 300, 170});
+  progress.push_back({1, 1008, kChild, 10, 175, 300, 195});
+  progress.push_back({1, 1010, kChild, 10, 200, 300, 220});
   std::vector<Control> end = texts();
   end.push_back({3, 1014, kChild | WS_TABSTOP, 10, 150, 100, 175});
   end.push_back({4, 1015, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 180, 200, 200});
@@ -138,7 +150,9 @@ TestLanguage language(const std::string& name, const std::string& suffix) {
   l.groups[2][5] = "I do not agree";
   l.groups[4][3] = "Install to %s now";
   l.groups[6][5] = "Failed: %s";
-  l.groups[7] = std::vector<std::string>(16, "");
+  l.groups[3].resize(9);
+  l.groups[3][8] = "%d MB";
+  l.groups[7] = std::vector<std::string>(36, "");
   l.groups[7][0] = "Sample Setup" + suffix;
   l.groups[7][5] = "Invalid folder";
   l.groups[7][14] = "Really cancel?";
@@ -281,6 +295,7 @@ class WizardTest : public ::testing::Test {
 TEST_F(WizardTest, NextBackLicenceAndCancel) {
   TestLanguage l = language("English", "");
   l.pages = {0, 1, 2, 3, 4, 5, 6};
+  l.flags = 0x0002;  // the folder may be changed
   load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
   std::vector<Step> steps = {
       {0, [](SetupState& s) {
@@ -470,7 +485,8 @@ TEST_F(WizardTest, PagesInstallAndEndOnTheEndPage) {
   } cases[] = {
       {"progress page", {3, 4, 5, 6}, 0, false},
       {"whole run at once", {3, 4, 6}, 0x20, false},
-      {"failed start: the end page names the reason", {3, 4, 5, 6}, 0, true},
+      // Without the directory page the run's start finds the file missing.
+      {"failed start: the end page names the reason", {4, 5, 6}, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -480,10 +496,12 @@ TEST_F(WizardTest, PagesInstallAndEndOnTheEndPage) {
     f.strings = {"readme.txt"};
     store_file(data, f, text_bytes("installed by the wizard"));
     records = {f};
+    std::string app = join_path(dir, "App");
+    CreateDirectoryA(app.c_str(), NULL);
     TestLanguage l = language("English", "");
     l.pages = c.pages;
     l.flags2 = c.flags2;
-    l.groups[7].resize(36);
+    l.default_folder = app;
     l.groups[7][35] = "Required file missing";
     Bytes layout = wizard_layout(0, 614, 450, 48, standard_pages());
     if (c.required_file_missing) {
@@ -493,28 +511,509 @@ TEST_F(WizardTest, PagesInstallAndEndOnTheEndPage) {
     }
     load({l}, layout);
     bool fails = c.required_file_missing;
-    std::string app = join_path(dir, "App");
-    CreateDirectoryA(app.c_str(), NULL);
-    std::vector<Step> steps = {
-        {3, [&](SetupState& s) {
-           SetWindowTextA(item(s, 1004), app.c_str());
-           click(button(s, 1));
-         }},
-        {4, [](SetupState& s) { click(button(s, 1)); }},
-        {6, [&](SetupState& s) {
-           EXPECT_EQ(fails ? "Failed: Required file missing" : "Text 6", text_of(item(s, 1000)));
-           EXPECT_EQ(!fails, IsWindowVisible(item(s, 1001)) != 0);
-           EXPECT_FALSE(enabled(s, 1045));
-           EXPECT_FALSE(enabled(s, 2));
-           EXPECT_EQ(!fails, file_exists(join_path(app, "readme.txt")));
-           click(button(s, 1));
-         }},
-    };
+    std::vector<Step> steps;
+    if (c.pages[0] == 3) steps.push_back({3, [](SetupState& s) { click(button(s, 1)); }});
+    steps.push_back({4, [](SetupState& s) { click(button(s, 1)); }});
+    steps.push_back({6, [&](SetupState& s) {
+                       EXPECT_EQ(fails ? "Failed: Required file missing" : "Text 6",
+                                 text_of(item(s, 1000)));
+                       EXPECT_EQ(!fails, IsWindowVisible(item(s, 1001)) != 0);
+                       EXPECT_FALSE(enabled(s, 1045));
+                       EXPECT_FALSE(enabled(s, 2));
+                       EXPECT_EQ(!fails, file_exists(join_path(app, "readme.txt")));
+                       click(button(s, 1));
+                     }});
     ASSERT_TRUE(run(steps)) << "stopped before step " << g_next;
     EXPECT_EQ(fails, state.cancelled);
     EXPECT_EQ(fails ? 35 : 0, state.error_code);
     EXPECT_TRUE(g_asked.empty());
   }
+}
+
+std::string megabytes(uint32_t mb) { return std::to_string(mb) + " MB"; }
+// The available figure of a folder, from the drive's own answer.
+std::string available_figure(const std::string& folder) {
+  ULARGE_INTEGER available, total, total_free;
+  if (!GetDiskFreeSpaceExA(folder.substr(0, 3).c_str(), &available, &total, &total_free))
+    return "?";
+  return megabytes((uint32_t)((available.QuadPart / 1024 + 1023) / 1024));
+}
+
+// Next on the directory page: the folder made full and created on request,
+// the required file, the files in use; each failure keeps the page.
+TEST_F(WizardTest, DirectoryPageChecksTheFolderOnNext) {
+  std::string app = join_path(dir, "App"), held_path = join_path(app, "locked.dat");
+  std::string needed = join_path(dir, "needed.dll");
+  CreateDirectoryA(app.c_str(), NULL);
+  ASSERT_TRUE(write_file(held_path, text_bytes("old")));
+  TestFileRecord a, b;
+  a.strings = {"small.txt"};
+  b.strings = {"locked.dat"};
+  b.flags |= 0x1;  // must not be in use
+  store_file(data, a, Bytes(4097, 'a'));
+  store_file(data, b, Bytes(8192, 'b'));
+  records = {a, b};
+  TestLanguage l = language("English", "");
+  l.pages = {3, 4};
+  l.flags = 0x0002;  // the folder may be changed
+  l.groups[7][6] = "Create the folder?";
+  l.groups[7][10] = "In use: %s";
+  l.groups[7][35] = "Required file missing";
+  Bytes layout = wizard_layout(0, 614, 450, 48, standard_pages());
+  set_u32(layout, kLayoutRequiredFile, (uint32_t)layout.size());
+  for (char ch : needed) layout.push_back((uint8_t)ch);
+  layout.push_back(0);
+  l.default_folder = app;
+  load({l}, layout);
+  auto held = std::make_unique<HeldFile>(held_path);
+  SetCurrentDirectoryA(dir.c_str());
+  std::vector<Step> steps = {
+      {3, [&](SetupState& s) {
+         EXPECT_EQ(app, text_of(item(s, 1004)));
+         EXPECT_EQ("1 MB", text_of(item(s, 1016)));  // whole clusters, rounded up
+         EXPECT_EQ(available_figure(app), text_of(item(s, 1019)));
+         EXPECT_EQ("Second 3", text_of(item(s, 1001)));
+         SetWindowTextA(item(s, 1004), "");
+         click(button(s, 1));
+         EXPECT_EQ(std::vector<std::string>{"Invalid folder"}, g_asked);
+         SetWindowTextA(item(s, 1004), "New");  // relative to the current folder
+         g_answers = {kIdNo};
+         click(button(s, 1));
+       }},
+      {3, [&](SetupState& s) {
+         EXPECT_EQ("Create the folder?", g_asked.back());
+         EXPECT_FALSE(path_exists(join_path(dir, "New").c_str()));
+         click(button(s, 1));  // Yes: made, then the required file is missing
+       }},
+      {3, [&](SetupState& s) {
+         EXPECT_TRUE(path_exists(join_path(dir, "New").c_str()));
+         EXPECT_EQ(join_path(dir, "New") + "\\", s.install_dir);
+         EXPECT_EQ("Required file missing", g_asked.back());
+         EXPECT_FALSE(s.required_file_found);
+         write_file(needed, text_bytes("x"));
+         SetWindowTextA(item(s, 1004), app.c_str());
+         click(button(s, 1));
+       }},
+      {3, [&](SetupState& s) {
+         EXPECT_TRUE(s.required_file_found);
+         EXPECT_EQ("In use: " + held_path, g_asked.back());
+         EXPECT_FALSE(s.target_checked);
+         EXPECT_EQ("Second 3", text_of(item(s, 1001)));  // back after the checks
+         held.reset();
+         click(button(s, 1));
+       }},
+      {4, [&](SetupState& s) {
+         EXPECT_TRUE(s.target_checked);
+         EXPECT_EQ(app + "\\", s.install_dir);
+         click(button(s, 2));
+       }},
+  };
+  ASSERT_TRUE(run(steps)) << "stopped before step " << g_next;
+  EXPECT_EQ(7u, g_asked.size());  // and Cancel's question and notice
+}
+
+// The shell's folder dialog, found among the thread's windows while it
+// runs its own loop inside the page's command.
+BOOL CALLBACK browse_box(HWND w, LPARAM found) {
+  char name[16] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (!IsWindowVisible(w) || strcmp(name, "#32770") != 0 || GetParent(w)) return TRUE;
+  *(HWND*)found = w;
+  return FALSE;
+}
+BOOL CALLBACK tree_view(HWND w, LPARAM found) {
+  char name[32] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (strcmp(name, WC_TREEVIEWA) != 0) return TRUE;
+  *(HWND*)found = w;
+  return FALSE;
+}
+// The name of the folder selected in the dialog's tree.
+std::string selected_folder(HWND box) {
+  HWND tree = NULL;
+  EnumChildWindows(box, tree_view, (LPARAM)&tree);
+  char text[MAX_PATH] = "";
+  TVITEMA item = {};
+  item.mask = TVIF_TEXT;
+  item.hItem = tree ? TreeView_GetSelection(tree) : NULL;
+  item.pszText = text;
+  item.cchTextMax = MAX_PATH;
+  if (item.hItem) TreeView_GetItem(tree, &item);
+  return text;
+}
+// A step that cannot act yet runs again at the next tick.
+void again() { --g_next; }
+HWND browse_dialog() {
+  HWND box = NULL;
+  EnumThreadWindows(GetCurrentThreadId(), browse_box, (LPARAM)&box);
+  return box;
+}
+
+// Browsing: the chosen folder, with the product name appended unless the
+// folder already ends with it; Cancel changes nothing.
+TEST_F(WizardTest, DirectoryPageBrowsesForAFolder) {
+  // Not below the temporary folder, which the dialog's tree does not list.
+  std::string root = "C:\\Browse Test";
+  std::string app = join_path(root, "App"), other = join_path(root, "Other Sample");
+  CreateDirectoryA(root.c_str(), NULL);
+  CreateDirectoryA(app.c_str(), NULL);
+  CreateDirectoryA(other.c_str(), NULL);
+  TestLanguage l = language("English", "");
+  l.pages = {3};
+  l.flags = 0x2002;  // changeable, product name appended
+  l.default_folder = app;
+  l.groups[7][1] = "Pick a folder";
+  load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+  static std::string s_other, s_app;
+  s_other = other;
+  s_app = app;
+  auto open_browse = [](SetupState& s) { PostMessageA(item(s, 1005), BM_CLICK, 0, 0); };
+  std::vector<Step> steps = {
+      {3, open_browse},
+      {3, [&](SetupState& s) {
+         HWND box = browse_dialog();
+         if (!box) return again();
+         // Wine's tree does not always take the start folder the dialog
+         // selects at its start; the test selects it as a user would.
+         if (selected_folder(box) != "App") {
+           SendMessageA(box, BFFM_SETSELECTIONA, TRUE, (LPARAM)s_app.c_str());
+           return again();
+         }
+         PostMessageA(box, WM_COMMAND, IDOK, 0);
+       }},
+      {3, [&](SetupState& s) {
+         if (browse_dialog()) return again();
+         EXPECT_EQ(app + "\\Sample", text_of(item(s, 1004)));
+         EXPECT_EQ(app + "\\Sample", std::string(s.install_dir));
+         open_browse(s);
+       }},
+      {3, [&](SetupState& s) {
+         HWND box = browse_dialog();
+         if (!box) return again();
+         if (selected_folder(box) != "Other Sample") {
+           SendMessageA(box, BFFM_SETSELECTIONA, TRUE, (LPARAM)s_other.c_str());
+           return again();
+         }
+         PostMessageA(box, WM_COMMAND, IDOK, 0);
+       }},
+      {3, [&](SetupState& s) {
+         EXPECT_EQ(other, text_of(item(s, 1004)));  // already ends with the name
+         open_browse(s);
+       }},
+      {3, [&](SetupState& s) {
+         HWND box = browse_dialog();
+         if (!box) return again();
+         PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+       }},
+      {3, [&](SetupState& s) {
+         if (browse_dialog()) return again();
+         EXPECT_EQ(other, text_of(item(s, 1004)));
+         click(button(s, 2));
+       }},
+  };
+  bool ran = run(steps);
+  remove_tree(root);
+  ASSERT_TRUE(ran) << "stopped before step " << g_next;
+}
+
+// The space check counts past 4 GiB; No to its question keeps the page.
+TEST_F(WizardTest, DirectoryPageAsksWhenTheSpaceSeemsTooSmall) {
+  for (int i = 0; i < 300; ++i) {
+    TestFileRecord f;
+    f.strings = {"big" + std::to_string(i) + ".dat"};
+    f.size = 0xFFF00000;  // 4,095 MB
+    records.push_back(f);
+  }
+  std::string app = join_path(dir, "Big");
+  TestLanguage l = language("English", "");
+  l.pages = {3, 4};
+  l.flags = 0x0002;
+  l.default_folder = app;
+  l.groups[7][11] = "Too small, go on?";
+  load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+  g_answers = {kIdNo};
+  std::vector<Step> steps = {
+      {3, [](SetupState& s) {
+         EXPECT_EQ("1228500 MB", text_of(item(s, 1016)));  // past 32 bits
+         click(button(s, 1));
+         EXPECT_EQ("Too small, go on?", g_asked.back());
+         EXPECT_FALSE(s.target_checked);
+         click(button(s, 1));  // Yes
+       }},
+      {4, [](SetupState& s) { click(button(s, 2)); }},
+  };
+  ASSERT_TRUE(run(steps)) << "stopped before step " << g_next;
+}
+
+// Typing updates the figures; a read-only folder choice cannot be edited.
+TEST_F(WizardTest, DirectoryPageFiguresFollowTheTextAndTheFlags) {
+  TestLanguage l = language("English", "");
+  l.pages = {3};
+  load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+  std::vector<Step> steps = {
+      {3, [](SetupState& s) {
+         HWND edit = item(s, 1004);
+         EXPECT_TRUE(GetWindowLongA(edit, GWL_STYLE) & ES_READONLY);  // flag 0x0002 clear
+         EXPECT_FALSE(IsWindowEnabled(item(s, 1005)));
+         EXPECT_EQ(s.next_button, GetFocus());
+         EXPECT_EQ("...", text_of(item(s, 1005)));
+         EXPECT_EQ("0 MB", text_of(item(s, 1016)));  // no files
+         SetWindowTextA(edit, "C:\\");
+         EXPECT_STREQ("C:\\", s.install_dir);
+         EXPECT_EQ(available_figure("C:\\"), text_of(item(s, 1019)));
+         SetWindowTextA(edit, "Q:\\nowhere");  // no such drive: unknown counts as 0
+         EXPECT_EQ("0 MB", text_of(item(s, 1019)));
+         click(button(s, 2));
+       }},
+  };
+  ASSERT_TRUE(run(steps));
+}
+
+// Progress output reaches the page only while it exists.
+TEST_F(WizardTest, ProgressPageShowsPercentFileAndTexts) {
+  TestLanguage l = language("English", "");
+  l.pages = {5};
+  load({l}, wizard_layout(0, 614, 450, 48, standard_pages()), 5);  // shown, no run
+  std::vector<Step> steps = {
+      {5, [](SetupState& s) {
+         ASSERT_NE(nullptr, s.callbacks.show_progress);
+         EXPECT_EQ("Stop", text_of(button(s, 2)));
+         EXPECT_EQ(0, SendMessageA(item(s, 1009), PBM_GETRANGE, TRUE, 0));
+         EXPECT_EQ(100, SendMessageA(item(s, 1009), PBM_GETRANGE, FALSE, 0));
+         struct Case {
+           int percent;
+           const char* shown;
+           int position;
+         } cases[] = {{0, "0%", 0}, {42, "42%", 42}, {100, "100%", 100}, {150, "100%", 100},
+                      {-1, "100%", 100}};
+         for (const Case& c : cases) {
+           s.callbacks.show_progress(s, c.percent);
+           EXPECT_EQ(c.shown, text_of(item(s, 1010)));
+           EXPECT_EQ(c.position, SendMessageA(item(s, 1009), PBM_GETPOS, 0, 0));
+         }
+         s.callbacks.show_current_file(s, "C:\\Program Files\\Some Vendor\\Product\\file.dat");
+         EXPECT_EQ("C:\\Program Files\\...\\file.dat", text_of(item(s, 1008)));
+         s.callbacks.show_run_texts(s, "Downloading", "Fetching files");
+         EXPECT_EQ("Downloading", text_of(GetDlgItem((HWND)s.banner, 1047)));
+         EXPECT_EQ("Fetching files", text_of(item(s, 1001)));
+         click(button(s, 2));
+       }},
+  };
+  ASSERT_TRUE(run(steps));
+  EXPECT_EQ(nullptr, state.callbacks.show_progress);
+  EXPECT_EQ(nullptr, state.callbacks.show_current_file);
+  EXPECT_EQ(nullptr, state.callbacks.show_run_texts);
+}
+
+// Cancel while the run waits for an answer inside a step: the step ends,
+// the run stops and the wizard ends; the later file is not installed.
+TEST_F(WizardTest, CancelDuringTheRunAsksAndStops) {
+  struct Case {
+    const char* what;
+    int answer;
+    bool second_installed;
+  } cases[] = {{"Yes stops", kIdYes, false}, {"No goes on", kIdNo, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::string app = join_path(dir, "App");
+    TestFileRecord a, b;
+    a.strings = {"first.txt"};
+    b.strings = {"second.txt"};
+    store_file(data, a, text_bytes("first"));
+    store_file(data, b, text_bytes("second"));
+    a.checksum ^= 1;  // asks whether to install it anyway
+    records = {a, b};
+    TestLanguage l = language("English", "");
+    l.pages = {5, 6};
+    l.default_folder = app;
+    l.groups[7][13] = "Stop installing?";
+    l.groups[7][32] = "Damaged: %s";
+    load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+    state.callbacks.message_box = [](SetupState& s, const char* text, unsigned style) {
+      if (strncmp(text, "Damaged", 7) == 0)  // the user presses Cancel meanwhile
+        PostMessageA((HWND)s.button_bar, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED),
+                     (LPARAM)GetDlgItem((HWND)s.button_bar, 2));
+      return answer(s, text, style);
+    };
+    g_answers = {kIdYes, c.answer};
+    std::vector<Step> steps;
+    if (c.second_installed) steps.push_back({6, [](SetupState& s) { click(button(s, 1)); }});
+    ASSERT_TRUE(run(steps));
+    std::vector<std::string> asked = {"Damaged: " + join_path(app, "first.txt"),
+                                      "Stop installing?"};
+    if (c.answer == kIdYes) asked.push_back("Not completed.");
+    EXPECT_EQ(asked, g_asked);
+    EXPECT_EQ(c.answer == kIdYes, state.cancelled);
+    EXPECT_EQ(c.second_installed, file_exists(join_path(app, "second.txt")));
+  }
+}
+
+// Every failure form of the end page, from the run's results.
+TEST_F(WizardTest, EndPageFailureTexts) {
+  char system_text[600] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, 2, 0,
+                 system_text, 500, NULL);
+  struct Case {
+    int code;
+    const char* argument;
+    uint32_t stream_error;
+    uint16_t outcome;
+    std::string expected;
+  } cases[] = {
+      {1000, "C:\\x.dat", 0, 0, std::string("Failed: C:\\x.dat: ") + system_text},
+      {31, "C:\\d.bin", 0x1003, 0, "Failed: C:\\d.bin: Invalid data (error 1003)"},
+      {31, "", 0xAB, 0, "Failed: Invalid data (error 00AB)"},
+      {31, "C:\\d.bin", 0, 0, "Failed: C:\\d.bin: Invalid data"},
+      {15, "", 0, 0, "Not completed."},
+      {19, "C:\\w.txt", 0, 0, "Failed: Cannot write C:\\w.txt"},
+      {0, "C:\\r.dll", 0, 27, "Failed: Cannot replace C:\\r.dll"},  // outcome 27 is error 22
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    TearDown();
+    SetUp();
+    TestFileRecord f;
+    f.strings = {"r.dll"};
+    f.state = c.outcome;
+    records = {f};
+    TestLanguage l = language("English", "");
+    l.pages = {6};
+    l.groups[6].resize(10);
+    l.groups[6][9] = "always restart";
+    l.groups[7][19] = "Cannot write %s";
+    l.groups[7][22] = "Cannot replace %s";
+    l.groups[7][31] = "Invalid data";
+    load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+    state.error_code = c.code;
+    state.system_error = 2;
+    state.last_stream_error = c.stream_error;
+    copy_path(state.message_argument, c.argument);
+    std::vector<Step> steps = {
+        {6, [&](SetupState& s) {
+           EXPECT_EQ(c.expected, text_of(item(s, 1000)));
+           EXPECT_FALSE(IsWindowVisible(item(s, 1001)));
+           EXPECT_FALSE(IsWindowVisible(item(s, 1002)));
+           expect_rect(placed(item(s, 1000)), 10, 10, 290, 85);  // down to 1002's bottom
+           EXPECT_FALSE(IsWindowVisible(item(s, 1014)));
+           EXPECT_FALSE(IsWindowVisible(item(s, 1015)));
+           click(button(s, 1));
+         }},
+    };
+    ASSERT_TRUE(run(steps));
+    EXPECT_TRUE(state.cancelled);
+    EXPECT_EQ(0, state.restart_requested);  // no restart after a failure
+  }
+}
+
+// The end actions a successful run offers, and where the check box goes.
+TEST_F(WizardTest, EndPageSuccessOptions) {
+  struct Case {
+    const char* what;
+    uint16_t flags;
+    bool second_text, restart, programs_at_end;
+    bool button, box;
+    int box_top;
+    const char* text1;
+  } cases[] = {
+      {"both", 0x00C0, true, false, true, true, true, 180, "Second 6"},
+      {"box alone takes the button's place", 0x0080, false, false, false, false, true, 150,
+       "Third 6"},
+      {"box alone below a second text", 0x0080, true, false, true, false, true, 180, "Second 6"},
+      {"no box when a restart is due", 0x00C0, true, true, true, true, false, 180, "Second 6"},
+      {"neither", 0, true, false, true, false, false, 180, "Second 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    TestLanguage l = language("English", "");
+    l.pages = {6};
+    l.flags = c.flags;
+    l.groups[6].resize(10);
+    l.groups[6][6] = "Open the notes";
+    l.groups[6][7] = "Start the game";
+    if (!c.second_text) l.groups[6][3] = "";
+    if (c.restart) l.groups[6][9] = "always restart";
+    load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+    state.run_programs_at_end = c.programs_at_end;
+    std::vector<Step> steps = {
+        {6, [&](SetupState& s) {
+           HWND page = (HWND)s.page_window;
+           EXPECT_EQ("Text 6", text_of(item(s, 1000)));
+           EXPECT_EQ(c.text1, text_of(item(s, 1001)));
+           EXPECT_EQ(c.box_top == 150 ? "" : "Third 6", text_of(item(s, 1002)));
+           EXPECT_EQ("", text_of(item(s, 1003)));
+           EXPECT_EQ(c.button, IsWindowVisible(item(s, 1014)) != 0);
+           EXPECT_EQ(c.box, IsWindowVisible(item(s, 1015)) != 0);
+           EXPECT_EQ(c.box_top, placed(item(s, 1015)).top);
+           EXPECT_EQ(10, placed(item(s, 1015)).left);
+           EXPECT_EQ(c.programs_at_end, IsDlgButtonChecked(page, 1015) == BST_CHECKED);
+           if (c.button) EXPECT_EQ("Open the notes", text_of(item(s, 1014)));
+           if (c.box) {
+             EXPECT_EQ("Start the game", text_of(item(s, 1015)));
+             click(item(s, 1015));
+             EXPECT_EQ(!c.programs_at_end, s.run_programs_at_end);
+           }
+           click(button(s, 1));
+         }},
+    };
+    ASSERT_TRUE(run(steps));
+    EXPECT_FALSE(state.cancelled);
+    EXPECT_EQ(c.restart ? 1 : 0, state.restart_requested);
+  }
+}
+
+// The restart question: its texts, and the answers.
+int g_restart_answer;
+std::vector<std::string> g_restart_texts;
+BOOL CALLBACK restart_box(HWND w, LPARAM found) {
+  if (!IsWindowVisible(w) || !GetDlgItem(w, 1000) || !GetDlgItem(w, 2)) return TRUE;
+  *(HWND*)found = w;
+  return FALSE;
+}
+void CALLBACK answer_restart(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = NULL;
+  EnumThreadWindows(GetCurrentThreadId(), restart_box, (LPARAM)&box);
+  if (!box || !g_restart_texts.empty()) return;
+  g_restart_texts = {text_of(box), text_of(GetDlgItem(box, 1000)), text_of(GetDlgItem(box, 1)),
+                     text_of(GetDlgItem(box, 2))};
+  PostMessageA(box, WM_COMMAND, g_restart_answer, 0);
+}
+
+TEST_F(WizardTest, RestartQuestion) {
+  struct Case {
+    int answer;
+    bool uninstall_mode;
+    int expected;
+  } cases[] = {{IDCANCEL, false, 1}, {IDOK, false, 16}, {IDOK, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TearDown();
+    SetUp();
+    TestLanguage l = language("English", "");
+    l.groups[6].resize(10);
+    l.groups[6][8] = "Restart <b>now</b>?";
+    load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+    state.restart_requested = 1;
+    state.uninstall_mode = c.uninstall_mode;
+    g_restart_answer = c.answer;
+    g_restart_texts.clear();
+    UINT_PTR timer = SetTimer(NULL, 0, 20, answer_restart);
+    ask_for_restart(state);
+    KillTimer(NULL, timer);
+    std::vector<std::string> texts = {"Sample Setup", "Restart now?", "Restart", "Cancel"};
+    EXPECT_EQ(texts, g_restart_texts);
+    EXPECT_EQ(c.expected, state.restart_requested);
+  }
+  // Without a question nothing is asked.
+  TearDown();
+  SetUp();
+  load({language("English", "")}, wizard_layout(0, 614, 450, 48, standard_pages()));
+  state.restart_requested = 1;
+  ask_for_restart(state);
+  EXPECT_EQ(1, state.restart_requested);
 }
 
 }  // namespace

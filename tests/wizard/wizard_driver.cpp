@@ -19,6 +19,7 @@
 //   frame-window              X11-style decimal handle of the wizard frame
 //   shot FILE.bmp             the main window as a 24-bit picture
 //   wait-gone [MS]            until no installer window exists
+//   hold FILE                 keeps FILE open without sharing until ended
 #include <windows.h>
 #include <richedit.h>
 #include <stdio.h>
@@ -61,7 +62,7 @@ HWND find_frame(HWND main) {
 }
 
 // A message box belongs to the frame or the main window; it has the static
-// text 0xFFFF of the system's message boxes.
+// text 0xFFFF of the system's message boxes, or 1000 of the restart question.
 HWND find_message_box() {
   HWND main = find_main();
   if (!main) return NULL;
@@ -71,7 +72,8 @@ HWND find_message_box() {
     if (!owner) continue;
     Search s = {owner, NULL};
     EnumWindows(owned_dialog, (LPARAM)&s);
-    if (s.found && s.found != frame && GetDlgItem(s.found, 0xFFFF)) return s.found;
+    if (s.found && s.found != frame && (GetDlgItem(s.found, 0xFFFF) || GetDlgItem(s.found, 1000)))
+      return s.found;
   }
   return NULL;
 }
@@ -260,8 +262,17 @@ int main(int argc, char** argv) {
   }
   if (cmd == "msgbox") {
     if (!wait_for(arg_int(argc, argv, 2, 5000), box_shows, NULL)) return fail("no message box");
-    printf("%s\n", text_of(GetDlgItem(find_message_box(), 0xFFFF)).c_str());
+    HWND box = find_message_box();
+    HWND text = GetDlgItem(box, 0xFFFF);
+    printf("%s\n", text_of(text ? text : GetDlgItem(box, 1000)).c_str());
     return 0;
+  }
+  if (cmd == "hold") {
+    if (argc < 3) return fail("hold needs a file");
+    HANDLE h = CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE) return fail("cannot open", argv[2]);
+    printf("held\n");
+    Sleep(INFINITE);
   }
   if (cmd == "no-msgbox") {
     Sleep(300);
