@@ -11,25 +11,23 @@
 bool apply_patch(SetupState& state, const uint8_t* record, const char* base_file,
                  const char* destination, FileHandle& source, int progress_from,
                  int progress_to) {
-  char result[kMaxPath] = "";
+  char result[kMaxPath];
   PatchJob job = {open_for_reading(base_file), invalid_file(), destination, result,
                   record_u32(record, kRecSize), progress_from, progress_to, 0, 0};
-  int code = 0;
-  const char* argument = result;
-  if (!is_valid(job.base)) {
-    code = kErrCannotOpen;
-    argument = base_file;
-  } else if (!temporary_name(base_file, result, ".$AA") ||
-             !is_valid(job.result = create_for_writing(result))) {
+  int code = kErrCannotOpen;
+  const char* argument = base_file;
+  if (is_valid(job.base)) {
     code = kErrCannotCreate;
-  } else {
-    code = run_patch(state, source, job);
-    const uint8_t* times = file_record_times(record);
-    if (code == 0 && times) {
-      SetFileTime(job.result, (const FILETIME*)times, (const FILETIME*)(times + 8),
-                  (const FILETIME*)(times + 16));
+    if (temporary_name(base_file, result, ".$AA")) {
+      argument = result;
+      job.result = create_for_writing(result);
+      if (is_valid(job.result)) {
+        argument = nullptr;  // run_patch names the file itself
+        code = run_patch(state, source, job);
+        const FILETIME* times = (const FILETIME*)file_record_times(record);
+        if (code == 0 && times) SetFileTime(job.result, times, times + 1, times + 2);
+      }
     }
-    argument = nullptr;  // run_patch names the file itself
   }
   close_file(job.base);
   close_file(job.result);
@@ -37,7 +35,7 @@ bool apply_patch(SetupState& state, const uint8_t* record, const char* base_file
   if (code == 0) code = check_unpacked(state, record, job.written, job.checksum, destination);
   // The caller moves the base file's name into place: a failed rename must
   // stop the run.
-  if (code == 0 && (!DeleteFileA(base_file) || !MoveFileA(result, base_file))) {
+  if (code == 0 && !(DeleteFileA(base_file) && MoveFileA(result, base_file))) {
     code = kErrCannotWrite;
     copy_path(state.message_argument, base_file);
   }

@@ -9,51 +9,29 @@
 
 namespace {
 
+// Longest command: h, u16 n, escaped offset code (3 + 4 bytes).
+const uint32_t kCommandPadding = 10;
+
 struct Stream {
   uint8_t* bytes;  // null when empty
   uint32_t length;
 };
 
-// A little-endian u32 when `wide`, else a u16.
-bool read_length(SetupState& state, FileHandle& source, bool wide, uint32_t& value) {
-  uint8_t b[4] = {0, 0, 0, 0};
-  bool ok = read_data(state, source, b, wide ? 4 : 2) == 0;
-  value = get_u32(b);
-  return ok;
-}
-
 // One stream into a buffer of its own. Returns a decoding result.
 int read_stream(SetupState& state, FileHandle& source, Stream& s) {
-  uint8_t flags;
-  uint32_t packed = 0;
-  if (read_data(state, source, &flags, 1) != 0 || !read_length(state, source, flags & 2, s.length) ||
-      (s.length && (flags & 1) && !read_length(state, source, flags & 4, packed)))
+  // flags, then the length and (packed) the packed length, each u16 or u32
+  uint8_t b[9] = {0};
+  uint8_t& flags = b[0];
+  if (read_data(state, source, b, 1) != 0 || read_data(state, source, b + 1, flags & 2 ? 4 : 2) != 0)
     return kDecodeReadError;
+  s.length = get_u32(b + 1);
   if (!s.length) return kDecodeOk;
-  s.bytes = (uint8_t*)mem_alloc(s.length);
+  if ((flags & 1) && read_data(state, source, b + 5, flags & 4 ? 4 : 2) != 0) return kDecodeReadError;
+  uint32_t room = s.length + kCommandPadding;
+  s.bytes = room > s.length ? (uint8_t*)mem_alloc(room) : nullptr;
   if (!s.bytes) return kDecodeNoMemory;
-  if (flags & 1) return decode_to_memory(state, s.bytes, source, s.length, packed);
+  if (flags & 1) return decode_to_memory(state, s.bytes, source, s.length, get_u32(b + 5));
   return read_data(state, source, s.bytes, s.length) ? kDecodeReadError : kDecodeOk;
-}
-
-// Reads the offset code at `c`; false when the command stream ends first.
-bool read_offset(const uint8_t*& c, const uint8_t* end, int64_t& offset) {
-  if (c >= end) return false;
-  uint32_t v = *c++;
-  // 0xxxxxxx: 15 bits, 10xxxxxx: 6 bits, 11xxxxxx: 22 bits.
-  int extra = v < 0x80 ? 1 : v < 0xC0 ? 0 : 2;
-  int shift = v < 0x80 ? 17 : v < 0xC0 ? 26 : 10;
-  int32_t bias = v < 0x80 ? kPatchShortBias : v < 0xC0 ? 0 : kPatchLongBias;
-  if (end - c < extra) return false;
-  while (extra--) v = v << 8 | *c++;
-  int32_t value = (int32_t)(v << shift) >> shift;
-  if (shift == 10 && value == kPatchEscape) {
-    if (end - c < 4) return false;
-    for (int i = 0; i < 4; ++i) v = v << 8 | *c++;
-    value = (int32_t)v;
-  }
-  offset = value >= 0 ? (int64_t)value + bias : (int64_t)value - bias;
-  return true;
 }
 
 struct Run {
@@ -71,13 +49,13 @@ int fail(SetupState& state, int code, const char* argument) {
 // Writes the buffered bytes and counts them. Returns 0, 19 or 20.
 int flush(Run& r) {
   int io = write_exact(r.job.result, r.out, r.fill);
-  if (io == kIoWriteShort) return fail(r.state, kErrDiskFull, nullptr);
-  if (io != kIoOk) return fail(r.state, kErrCannotWrite, r.job.result_name);
+  if (io != kIoOk) {
+    bool full = io == kIoWriteShort;
+    return fail(r.state, full ? kErrDiskFull : kErrCannotWrite, full ? nullptr : r.job.result_name);
+  }
   r.job.checksum = rolling_checksum(r.job.checksum, r.out, r.fill);
   r.job.written += r.fill;
   r.fill = 0;
-  // Copies read the base without the data reader, which would pump.
-  if (r.state.callbacks.pump_messages) r.state.callbacks.pump_messages(r.state);
   return 0;
 }
 
@@ -116,28 +94,54 @@ int run_patch(SetupState& state, FileHandle& source, PatchJob& job) {
                  ? 0
                  : stream_error_to_error_code(state, result, state.package_path, nullptr);
 
+  // The command buffer has kCommandPadding zero bytes after its end, so a
+  // command is taken whole and checked afterwards.
   const uint8_t* c = commands.bytes;
   const uint8_t* const end = c + commands.length;
   const uint8_t* literal = literals.bytes;
   uint32_t literals_left = literals.length;
-  const int64_t base_size = file_size(job.base);
-  int64_t position = 0;
+  const uint32_t base_size = file_size(job.base);
+  // Positions wrap around like the 32-bit offsets: a position before the
+  // base start becomes one far beyond its end.
+  uint32_t position = 0;
   int shown = job.progress_from;
   while (code == 0 && c < end) {
-    uint32_t h = *c++, take = 0, copy = 0;
-    int64_t offset = 0;
+    uint32_t h = *c++, take = 0, copy = h + 1;
     if (h & 0x80) {
       take = h >> 5 & 3;
-      if (take) copy = (h & 0x1F) + 2;
-      else take = (h & 0x1F) + 1;
-    } else if (h) {
-      copy = h + 1;
-    } else if (end - c >= 2) {
+      copy = (h & 0x1F) + 2;
+      if (!take) {
+        take = copy - 1;
+        copy = 0;
+      }
+    } else if (!h) {
       copy = (c[0] | c[1] << 8) + 129u;
       c += 2;
     }
+    uint32_t offset = 0;
+    if (copy) {
+      // 0xxxxxxx b: 15 bits; 10xxxxxx: 6 bits; 11xxxxxx b b: 22 bits.
+      uint32_t v = *c++, bias = 0;
+      int shift = 26;
+      if (v < 0x80) {
+        v = v << 8 | *c++;
+        shift = 17;
+        bias = kPatchShortBias;
+      } else if (v >= 0xC0) {
+        v = v << 16 | c[0] << 8 | c[1];
+        c += 2;
+        shift = 10;
+        bias = kPatchLongBias;
+      }
+      int32_t value = (int32_t)(v << shift) >> shift;
+      if (shift == 10 && value == kPatchEscape) {
+        value = (int32_t)((uint32_t)c[0] << 24 | c[1] << 16 | c[2] << 8 | c[3]);
+        c += 4;
+      }
+      offset = value < 0 ? (uint32_t)value - bias : (uint32_t)value + bias;
+    }
     // A command cut short, or literals the literal stream does not hold.
-    if ((!take && !copy) || (copy && !read_offset(c, end, offset)) || take > literals_left) {
+    if (c > end || take > literals_left) {
       code = fail(state, kErrCannotWrite, job.result_name);
       break;
     }
@@ -145,11 +149,12 @@ int run_patch(SetupState& state, FileHandle& source, PatchJob& job) {
     literal += take;
     literals_left -= take;
     if (code == 0 && copy) {
-      int64_t from = position + offset;
-      code = from < 0 || from + copy > base_size || !seek_file(job.base, (uint32_t)from)
+      position += offset;
+      code = position > base_size || copy > base_size - position ||
+                     !seek_file(job.base, position)
                  ? fail(state, kErrCorrupt, job.destination)
                  : put(r, nullptr, copy);
-      position = from + copy;
+      position += copy;
     }
     if (job.progress_from != job.progress_to) {
       int percent = job.progress_from + (int)((job.written + r.fill) / 10000 + 1) *
