@@ -97,7 +97,7 @@ int run_patch(SetupState& state, FileHandle& source, PatchJob& job) {
   // The command buffer has kCommandPadding zero bytes after its end, so a
   // command is taken whole and checked afterwards.
   const uint8_t* c = commands.bytes;
-  const uint8_t* const end = c + commands.length;
+  const uint8_t* const end = code ? c : c + commands.length;
   const uint8_t* literal = literals.bytes;
   uint32_t literals_left = literals.length;
   const uint32_t base_size = file_size(job.base);
