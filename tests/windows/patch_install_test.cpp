@@ -220,6 +220,7 @@ TEST_F(PatchRecordTest, FailuresLeaveTheDestinationAsItWas) {
   ASSERT_TRUE(write_file(app + "\\new.txt", text_bytes("the old version")));
   std::vector<TestFileRecord> records = {base};
   for (const Case& c : cases) records.push_back(patch("new.txt", c.streams, c.claimed));
+  records.push_back(records.back());  // a record is handled once: the same again
   load(records);
   std::string d = app + "\\new.txt";
   for (size_t i = 0; i < sizeof cases / sizeof *cases; ++i) {
@@ -239,7 +240,7 @@ TEST_F(PatchRecordTest, FailuresLeaveTheDestinationAsItWas) {
   // The same mismatch accepted: installed as it came out.
   g_answer = kIdYes;
   g_questions.clear();
-  ASSERT_TRUE(install(5));
+  ASSERT_TRUE(install(6)) << state.error_code << " " << state.message_argument;
   EXPECT_EQ(std::vector<std::string>{"Damaged: " + d}, g_questions);
   EXPECT_EQ(result, content(d));
 }
