@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every system package the build and the tests need, and fetches the
-# zlib and libbzip2 sources that the Windows build compiles. Safe to run again: it only
+# zlib, libbzip2 and libdivsufsort sources that the Windows build compiles. Safe to run again: it only
 # installs what is missing and only fetches what is not already verified.
 set -euo pipefail
 
@@ -14,7 +14,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake ninja-build g++ clang python3 pkg-config
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-tools
-  zlib1g-dev libbz2-dev bzip2 libgtest-dev googletest nlohmann-json3-dev
+  zlib1g-dev libbz2-dev libdivsufsort-dev bzip2 libgtest-dev googletest nlohmann-json3-dev
   wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils fonts-wine fonts-dejavu-core
   dpkg-dev
 )
@@ -38,6 +38,7 @@ fi
 
 # zlib and libbzip2 for the Windows build: Debian's source packages,
 # checksums pinned. They are compiled for size with the installer's flags.
+# libdivsufsort likewise, for packbuild.exe only.
 ensure_deb_src() {
   # apt-get source needs a deb-src entry; derive one from the machine's own
   # Debian entry so no mirror name is written by hand.
@@ -81,4 +82,6 @@ fetch_source bzip2 1.0.8-5 bzip2_1.0.8.orig.tar.gz \
   ab5a03176ee106d3f0fa90e381da478ddae405918153cca248e682cd0c4a2269 bzip2-1.0.8
 fetch_source zlib 1:1.2.13.dfsg-1 zlib_1.2.13.dfsg.orig.tar.bz2 \
   71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1 zlib-1.2.13.dfsg
+fetch_source libdivsufsort 2.0.1-5 libdivsufsort_2.0.1.orig.tar.bz2 \
+  55c02c86ea1763f581e0f50440008c554b8da2272129adee4ac84cb1362018bc libdivsufsort-2.0.1
 echo "setup: dependencies ready"

@@ -36,21 +36,6 @@ bool ask(SetupState& state, int index, const char* path) {
   return show_message(state, text, kStyleAskNoDefault) == kIdYes;
 }
 
-// D with the extension of its name replaced by ".$$A"; while a file of that
-// name exists, its last character counts up. False when no name is free or
-// the name would not fit (it must never fall back onto D itself).
-bool temporary_name(const char* destination, char* temporary) {
-  if (strlen(destination) + 4 >= kMaxPath) return false;
-  copy_path(temporary, destination);
-  replace_extension(temporary, ".$$A");
-  char* last = temporary + strlen(temporary) - 1;
-  while (path_exists(temporary)) {
-    if (*last == 'Z') return false;
-    ++*last;
-  }
-  return true;
-}
-
 // True when `path` holds exactly `size` bytes whose checksum is `checksum`.
 bool has_content(const char* path, uint32_t size, uint32_t checksum) {
   FileHandle h = open_for_reading(path);
@@ -99,7 +84,7 @@ bool replace_file(SetupState& state, const char* destination, const char* tempor
   if (state.is_nt) return MoveFileExA(temporary, destination, MOVEFILE_REPLACE_EXISTING) != 0;
   if (!existed) return MoveFileA(temporary, destination) != 0;
   char aside[kMaxPath];
-  if (!temporary_name(destination, aside) || !MoveFileA(destination, aside)) return false;
+  if (!temporary_name(destination, aside, ".$$A") || !MoveFileA(destination, aside)) return false;
   if (!MoveFileA(temporary, destination)) {
     MoveFileA(aside, destination);
     return false;
@@ -170,18 +155,6 @@ int unpack(SetupState& state, const uint8_t* record, FileHandle output, uint32_t
   return state.error_code;
 }
 
-// Step 7: the unpacked bytes against the record's size and checksum; a
-// mismatch is accepted with /R or when the user agrees.
-int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, uint32_t checksum,
-                   const char* destination) {
-  if ((written != record_u32(record, kRecSize) || checksum != record_u32(record, kRecChecksum)) &&
-      !state.option_r && !ask(state, kMsgChecksumMismatch, destination)) {
-    stop(state, kErrChecksumDeclined, destination);
-    return kErrChecksumDeclined;
-  }
-  return 0;
-}
-
 // A patch record: its base file goes into the temporary copy (from the
 // source folder when the base is external, else unpacked and checked),
 // then the patch turns it into the new file.
@@ -209,7 +182,8 @@ int fill_patched(SetupState& state, const uint8_t* record, FileHandle out,
   code = open_stream(state, record, fetched, from, to);
   if (code == 0) {
     FileHandle& source = is_valid(fetched) ? fetched : state.data_file;
-    if (!apply_patch(state, record, temporary, source, from, to)) code = state.error_code;
+    if (!apply_patch(state, record, temporary, destination, source, from, to))
+      code = state.error_code;
   }
   close_file(fetched);
   return code;
@@ -302,6 +276,28 @@ bool schedule_in_wininit(const char* destination, const char* file) {
 }
 
 }  // namespace
+
+bool temporary_name(const char* path, char* temporary, const char* extension) {
+  if (strlen(path) + 4 >= kMaxPath) return false;
+  copy_path(temporary, path);
+  replace_extension(temporary, extension);
+  char* last = temporary + strlen(temporary) - 1;
+  while (path_exists(temporary)) {
+    if (*last == 'Z') return false;
+    ++*last;
+  }
+  return true;
+}
+
+int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, uint32_t checksum,
+                   const char* destination) {
+  if ((written != record_u32(record, kRecSize) || checksum != record_u32(record, kRecChecksum)) &&
+      !state.option_r && !ask(state, kMsgChecksumMismatch, destination)) {
+    stop(state, kErrChecksumDeclined, destination);
+    return kErrChecksumDeclined;
+  }
+  return 0;
+}
 
 const char* deferred_copy(const uint8_t* record) {
   return (const char*)(uintptr_t)record_u32(record, kRecRunData);
@@ -404,7 +400,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
     goto follow_up;
 
   create_directories(destination);
-  if (!temporary_name(destination, temporary)) return stop(state, kErrCannotCreate, destination);
+  if (!temporary_name(destination, temporary, ".$$A")) return stop(state, kErrCannotCreate, destination);
   if (*string_at(state, 5, 2) && state.callbacks.show_current_file)
     state.callbacks.show_current_file(state, destination);
   if (fill_temporary(state, record, marks, destination, temporary, progress_from, progress_to) != 0) {

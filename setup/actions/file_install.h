@@ -21,6 +21,16 @@ bool replace_at_reboot(SetupState& state, const char* destination, const char* f
 // False when the user declines to replace a newer destination, or one in
 // another language (record flags kFileVersionCheck, kFileLanguageCheck).
 bool check_installed_version(SetupState& state, const uint8_t* record, const char* destination);
+// `path` with the extension of its name replaced by `extension` (".$$A"
+// for temporary copies); while a file of that name exists, its last
+// character counts up. False when no name is free or the name would not
+// fit (it must never fall back onto the path itself).
+bool temporary_name(const char* path, char* temporary, const char* extension);
+// Step 7 of a record's installation: the bytes written against the record's
+// size and checksum. A mismatch is accepted with /R or when the user agrees;
+// otherwise returns 21 with the error set.
+int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, uint32_t checksum,
+                   const char* destination);
 // The base of a patch record: the record at its base index in the file list
 // of the language at its base list index; null when there is none.
 const uint8_t* base_record(SetupState& state, const uint8_t* record);

@@ -1,12 +1,46 @@
 #include "patch.h"
 
+#include <windows.h>
+
 #include "error_codes.h"
+#include "file_install.h"
 #include "file_record.h"
 #include "package_format.h"
+#include "patch_decoder.h"
 
-// No patch format is read yet: a patch record stops the run.
-bool apply_patch(SetupState& state, const uint8_t* record, const char*, FileHandle&, int, int) {
-  state.error_code = kErrInvalidData;
-  copy_path(state.message_argument, file_record_string(record, kStrPackagePath));
+bool apply_patch(SetupState& state, const uint8_t* record, const char* base_file,
+                 const char* destination, FileHandle& source, int progress_from,
+                 int progress_to) {
+  char result[kMaxPath];
+  PatchJob job = {open_for_reading(base_file), invalid_file(), destination, result,
+                  record_u32(record, kRecSize), progress_from, progress_to, 0, 0};
+  int code = kErrCannotOpen;
+  const char* argument = base_file;
+  if (is_valid(job.base)) {
+    code = kErrCannotCreate;
+    if (temporary_name(base_file, result, ".$AA")) {
+      argument = result;
+      job.result = create_for_writing(result);
+      if (is_valid(job.result)) {
+        argument = nullptr;  // run_patch names the file itself
+        code = run_patch(state, source, job);
+        const FILETIME* times = (const FILETIME*)file_record_times(record);
+        if (code == 0 && times) SetFileTime(job.result, times, times + 1, times + 2);
+      }
+    }
+  }
+  close_file(job.base);
+  close_file(job.result);
+  if (argument) copy_path(state.message_argument, argument);
+  if (code == 0) code = check_unpacked(state, record, job.written, job.checksum, destination);
+  // The caller moves the base file's name into place: a failed rename must
+  // stop the run.
+  if (code == 0 && !(DeleteFileA(base_file) && MoveFileA(result, base_file))) {
+    code = kErrCannotWrite;
+    copy_path(state.message_argument, base_file);
+  }
+  if (code == 0) return true;
+  state.error_code = code;
+  DeleteFileA(result);
   return false;
 }

@@ -15,6 +15,9 @@ cp "$pictures/rgb24.bmp" "$pictures/palette.bmp" "$work/"
 disk_size=$(($(stat -c %s "$stub") + 40000))
 head -c $((disk_size * 3)) /dev/urandom >"$work/payload.bin"
 printf 'MZ uninstaller' >"$work/uninst.bin"
+# Two versions of a file, the second stored as a patch against the first.
+head -c 150000 /dev/urandom >"$work/v1.bin"
+{ head -c 60000 "$work/v1.bin"; printf 'inserted'; tail -c 80000 "$work/v1.bin"; head -c 3000 "$work/v1.bin"; } >"$work/v2.bin"
 cat >"$work/manifest.json" <<'JSON'
 {
   "storage": "bzip2",
@@ -35,7 +38,9 @@ cat >"$work/manifest.json" <<'JSON'
   "languages": [
     {"product_name": "Game", "version_name": "English", "pages": [0, 3, 4, 5, 6],
      "strings": {"group0": ["Welcome"]}, "blocks": [{"tag": 5178, "hex": "00000000"}]},
-    {"product_name": "Spiel", "version_name": "Deutsch", "storage": "zlib"}
+    {"product_name": "Spiel", "version_name": "Deutsch", "storage": "zlib",
+     "files": [{"path": "v.bin", "source": "v1.bin"},
+               {"path": "v.bin", "source": "v2.bin", "patch_base": 0}]}
   ],
   "data": {"payload": "payload.bin", "disk_size": DISK_SIZE}
 }

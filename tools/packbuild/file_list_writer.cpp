@@ -44,8 +44,10 @@ bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& l
       Bytes stream;
       Bytes plain;
       bool try_plain = store_incompressible && !(f.state & (kStatePatch | kStateUninstaller));
-      if (!encode_stream(f.content, f.method, stream) ||
-          (try_plain && !encode_zlib(f.content, 0, plain))) {
+      if (f.state & kStatePatch) {
+        stream = f.patch;
+      } else if (!encode_stream(f.content, f.method, stream) ||
+                 (try_plain && !encode_zlib(f.content, 0, plain))) {
         problem = "compression failed";
         return false;
       }

@@ -10,6 +10,8 @@
 #include "byte_buffer.h"
 #include "package_format.h"
 
+const uint16_t kOwnLanguage = 0xFFFF;
+
 // One file record as the manifest describes it.
 struct FileEntry {
   uint16_t state = 0;  // kStatePatch, kStateUninstaller
@@ -22,7 +24,8 @@ struct FileEntry {
   uint32_t version_high = 0, version_low = 0, translation = 0;
   uint64_t times[3] = {0, 0, 0};  // creation, last access, last write
   uint32_t base_index = 0;        // patch records only; else the own position
-  uint16_t base_list = 0;
+  uint16_t base_list = 0;         // kOwnLanguage: the record's own, until resolved
+  Bytes patch;  // patch records: their stored stream (patch_writer.h)
   std::string strings[kRecStringCount];  // ANSI
 };
 

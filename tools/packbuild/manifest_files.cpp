@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "ansi_text.h"
+#include "patch_writer.h"
 #include "version_resource.h"
 
 using nlohmann::json;
@@ -129,7 +130,7 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
       "source",        "hex",          "storage",     "type",           "flags",
       "windows",       "event",        "run_options", "extra_flags",    "menu_show",
       "desktop_show",  "registration", "dotnet",      "icon_index",     "version",
-      "translation",   "times",        "uninstaller", "size"};
+      "translation",   "times",        "uninstaller", "size",           "patch_base"};
   if (!j.is_object()) return r.fail(path, "expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     bool known = false;
@@ -192,6 +193,26 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
   if ((v = get("uninstaller"))) {
     if (!v->is_boolean()) return r.fail(dot(path, "uninstaller"), "expected true or false");
     if (v->get<bool>()) f.state |= kStateUninstaller;
+  }
+
+  // Stored as a patch against an earlier file: its index in this language's
+  // files, or {"language": L, "file": i}.
+  if ((v = get("patch_base"))) {
+    f.state |= kStatePatch;
+    f.base_list = kOwnLanguage;
+    const json* index = v;
+    if (v->is_object()) {
+      index = v->contains("file") ? &(*v)["file"] : nullptr;
+      if (!index || v->size() != (v->contains("language") ? 2u : 1u))
+        return r.fail(dot(path, "patch_base"), "expected {\"language\", \"file\"}");
+      if (v->contains("language")) {
+        if (!number(r, (*v)["language"], dot(path, "patch_base.language"), kMaxLanguageRecords - 1, n))
+          return false;
+        f.base_list = (uint16_t)n;
+      }
+    }
+    if (!number(r, *index, dot(path, "patch_base"), 0xFFFFFFFE, n)) return false;
+    f.base_index = (uint32_t)n;
   }
 
   // Content: the installed bytes, from a file or hex digits.
@@ -286,7 +307,8 @@ bool read_language_files(const json& language, const std::string& path,
     int uninstallers = 0;
     for (size_t i = 0; i < files.size(); ++i) {
       if (!read_file(r, files[i], at(p, i), lang.files[i], default_storage)) return false;
-      lang.files[i].base_index = (uint32_t)i;
+      FileEntry& f = lang.files[i];
+      if (!(f.state & kStatePatch)) f.base_index = (uint32_t)i;
       if ((lang.files[i].state & kStateUninstaller) && ++uninstallers > 1)
         return r.fail(at(p, i), "a second uninstaller");
     }
@@ -311,6 +333,7 @@ bool read_language_files(const json& language, const std::string& path,
 }
 
 bool place_language_files(Manifest& m, BuildError& error) {
+  if (!resolve_patches(m, error)) return false;
   bool prefix_given = m.has_file_prefix;
   for (size_t l = 0; l < m.languages.size(); ++l) {
     LanguageSettings& lang = m.languages[l];
