@@ -5,8 +5,8 @@
 #include <zlib.h>
 
 #include "error_codes.h"
-#ifdef SETUP_BZIP2_CRC_AT_RUN_TIME
-#include "bzip2_crc_table.h"
+#ifdef SETUP_BZIP2_TABLES_AT_RUN_TIME
+#include "bzip2_tables.h"
 #endif
 #include "memory.h"
 
@@ -281,8 +281,8 @@ int bunzip_stream(Decoding& d, uint8_t* destination, uint32_t destination_size) 
   memset(&b, 0, sizeof b);
   b.bzalloc = bzip2_alloc;
   b.bzfree = bzip2_free;
-#ifdef SETUP_BZIP2_CRC_AT_RUN_TIME
-  build_bzip2_crc_table();
+#ifdef SETUP_BZIP2_TABLES_AT_RUN_TIME
+  build_bzip2_tables();
 #endif
   int code = BZ2_bzDecompressInit(&b, 0, 0);
   if (code != BZ_OK) {
