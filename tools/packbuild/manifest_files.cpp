@@ -164,6 +164,10 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
   if ((v = get("windows")) && !flags(r, *v, dot(path, "windows"), kWindows, 7, windows))
     return false;
   f.flags |= windows & kFileVersionMask;
+  if ((v = get("extra_flags"))) {
+    const Name read_only[] = {{"read_only", kExtraReadOnly}};
+    if (!flags(r, *v, dot(path, "extra_flags"), read_only, 1, f.extra_flags)) return false;
+  }
   // Run fields: a number, or names for the event, the options and the
   // .NET Framework version a prerequisite installs.
   struct NamedField {
@@ -188,10 +192,6 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
       return false;
     }
     *field.target |= value << field.shift;
-  }
-  if ((v = get("extra_flags"))) {
-    const Name read_only[] = {{"read_only", kExtraReadOnly}};
-    if (!flags(r, *v, dot(path, "extra_flags"), read_only, 1, f.extra_flags)) return false;
   }
   struct Field {
     const char* key;
