@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
 
 #include "event_programs.h"
 #include "exit_restart.h"
@@ -174,6 +176,58 @@ TEST_F(EventProgramsTest, EachEventRunsWhatIsDueAndNothingElse) {
   char current[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, current);
   EXPECT_EQ(0, lstrcmpiA(app.c_str(), current));
+}
+
+// While a program is waited for, the installer's windows take no input but
+// messages keep flowing; the pump ends the program, which would never end,
+// once it holds its file.
+int g_pumps;
+bool g_windows_disabled;
+HANDLE g_holder_ready;
+void pump_and_end_holder(SetupState& state) {
+  ++g_pumps;
+  if (WaitForSingleObject(g_holder_ready, 0) != WAIT_OBJECT_0) return;
+  g_windows_disabled =
+      !IsWindowEnabled((HWND)state.main_window) && !IsWindowEnabled((HWND)state.wizard_frame);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL ok = Process32First(snapshot, &entry); ok; ok = Process32Next(snapshot, &entry)) {
+    if (lstrcmpiA(entry.szExeFile, "holder.exe") != 0) continue;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+}
+
+TEST_F(EventProgramsTest, WaitingDisablesTheWindowsAndPumps) {
+  std::string holder = app + "\\holder.exe";
+  char locker[MAX_PATH];
+  GetModuleFileNameA(NULL, locker, MAX_PATH);
+  strcpy(strrchr(locker, '\\') + 1, "file_locker.exe");  // beside the test program
+  ASSERT_TRUE(CopyFileA(locker, holder.c_str(), FALSE));
+  ASSERT_TRUE(write_file(app + "\\held.dat", text_bytes("held")));
+  g_holder_ready = CreateEventA(NULL, TRUE, FALSE, "QxEventsHolderReady");
+  // Top-level windows stay until the process ends: without a window
+  // manager Wine takes seconds to destroy each.
+  static HWND main = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, NULL,
+                                     NULL, NULL, NULL);
+  static HWND frame = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, main,
+                                      NULL, NULL, NULL);
+  state.main_window = main;
+  state.wizard_frame = frame;
+  state.callbacks.pump_messages = pump_and_end_holder;
+  g_pumps = 0;
+  g_windows_disabled = false;
+  EXPECT_TRUE(run_program(state, holder.c_str(), "held.dat QxEventsHolderReady", true));
+  EXPECT_GT(g_pumps, 0);
+  EXPECT_TRUE(g_windows_disabled);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_holder_ready, 0));  // it ran in its own folder
+  CloseHandle(g_holder_ready);
+  EXPECT_FALSE(run_program(state, (app + "\\none.exe").c_str(), "", true));
 }
 
 TEST_F(EventProgramsTest, WaitThenDeleteLeavesNoFile) {
