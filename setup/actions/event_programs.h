@@ -2,15 +2,47 @@
 // documents opened from the wizard's links, and the removal of earlier
 // installations before installing.
 #pragma once
+#include <stdint.h>
+
 #include "setup_state.h"
 
 enum InstallEvent { kEventAfterFiles = 1, kEventEndPage = 2, kEventAfterWizard = 3, kEventOnRequest = 4 };
+enum EventKind { kKindAll = 0, kKindPrograms = 1, kKindDocuments = 2 };
 
-// Runs the records of `event`; kind 0 all, 1 programs, 2 documents.
+// Run fields of the file-list flags (u32 at +8 of a file record).
+const uint32_t kRunEventMask = 0x07000000;  // event code 0-7; 5-7 never run
+const int kRunEventShift = 24;
+const uint32_t kRunDocument = 0x08000000;      // opened with its application
+const uint32_t kRunWait = 0x10000000;          // wait until the program ended
+const uint32_t kRunDelete = 0x20000000;        // with kRunWait: delete the file afterwards
+const uint32_t kRunAskFirst = 0x40000000;
+const uint32_t kRunAfterRestart = 0x80000000;  // events 1, 2: postponed by a pending restart
+// Extra flags (u32 at +12): the .NET Framework version the record installs.
+const uint32_t kExtraDotNetMask = 0x700000;
+const int kExtraDotNetShift = 20;
+
+// Runs the records of `event` (kind: EventKind). normal_run is false in the
+// copy started after a restart, which runs what the restart postponed.
 void run_event_programs(SetupState& state, int event, int kind, bool normal_run);
-// Runs the uninstaller of the version installed for `language`; true when
-// one was run.
+// The after-restart copy's work: events 1 to 3, then event 4's programs
+// unless /N was given.
+void run_programs_after_restart(SetupState& state);
+// True when some record of the current file list must wait for the copy
+// started after a restart.
+bool needs_run_after_restart(SetupState& state);
+// .NET Framework version n (1 = 1.0, 2 = 1.1, 3 = 2.0, 4 = 3.0, 5 = 3.5) is
+// installed; false for any other n.
+bool is_dotnet_present(int version);
+// Starts `program` (quoted) with `parameters`, in the program's folder. With
+// `wait`, the installer's windows take no input until it has ended, but
+// keep repainting. False when the process could not be created.
+bool run_program(SetupState& state, const char* program, const char* parameters, bool wait);
+// Runs the uninstaller of the version installed for `language` ("/X", or
+// "/X /S" for this version's own) and deletes it afterwards; true when one
+// was run.
 bool remove_previous_version(SetupState& state, int language, bool other_language);
+// Hands the record's installed screen saver to the display control panel.
+void install_screen_saver(SetupState& state, const uint8_t* record);
 
 // Opens a document or a web address. Unless it is a web address, its folder
 // becomes the current folder first. When the shell cannot open it, the

@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "package_format.h"
+
 // True when the fixed part, the optional blocks and the strings (nine, ten
 // for destination type 8) all lie within the record's `length` bytes.
 bool file_record_is_sound(const uint8_t* record, uint32_t length);
@@ -15,8 +17,7 @@ const uint8_t* file_record_times(const uint8_t* record);
 uint8_t* file_record_at(uint8_t* first, uint32_t index);
 
 inline uint32_t record_u32(const uint8_t* record, uint32_t field) {
-  return (uint32_t)record[field] | (uint32_t)record[field + 1] << 8 |
-         (uint32_t)record[field + 2] << 16 | (uint32_t)record[field + 3] << 24;
+  return get_u32(record + field);
 }
 inline void set_record_u32(uint8_t* record, uint32_t field, uint32_t value) {
   for (int i = 0; i < 4; ++i) record[field + i] = (uint8_t)(value >> (8 * i));

@@ -143,10 +143,26 @@ const uint32_t kLogFontSize = 60;
 
 const int kMaxLanguageRecords = 16;
 
+// Package integers are little-endian. On a little-endian machine, which
+// every one running the installer is, a field is one unaligned load, a
+// fraction of the code of putting it together byte by byte.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+inline uint16_t get_u16(const uint8_t* p) {
+  uint16_t v;
+  __builtin_memcpy(&v, p, 2);
+  return v;
+}
+inline uint32_t get_u32(const uint8_t* p) {
+  uint32_t v;
+  __builtin_memcpy(&v, p, 4);
+  return v;
+}
+#else
 inline uint16_t get_u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 inline uint32_t get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
+#endif
 
 // File list (5178): u32 count, then self-sized file records:
 //

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "background_window.h"
+#include "event_programs.h"
 #include "exit_restart.h"
 #include "file_install.h"
 #include "install_run.h"
@@ -120,6 +121,7 @@ static int finish_run(SetupState& state, bool loaded, int code) {
 // restart (they come with the event programs).
 static int run_after_restart(SetupState& state) {
   select_language(state, state.resume_language - 1);
+  run_programs_after_restart(state);
   return finish_run(state, true, state.error_code);
 }
 
@@ -172,6 +174,8 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
 
   run_wizard(state);
 
+  bool succeeded = !state.uninstall_mode && state.error_code == 0;
+  if (succeeded && state.screen_saver_record) install_screen_saver(state, state.screen_saver_record);
   ShowWindow((HWND)state.main_window, SW_HIDE);
   if (state.restart_requested && !state.error_code) ask_for_restart(state);
   DestroyWindow((HWND)state.main_window);
@@ -181,5 +185,9 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
   }
   state.main_window = nullptr;
   state.wizard_frame = nullptr;
+  if (succeeded && !state.restart_requested && !state.cancelled) {
+    run_event_programs(state, kEventAfterWizard, kKindAll, true);
+    if (state.run_programs_at_end) run_event_programs(state, kEventOnRequest, kKindPrograms, true);
+  }
   return finish_run(state, loaded, state.error_code);
 }

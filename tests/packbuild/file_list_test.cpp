@@ -188,6 +188,33 @@ TEST(FileList, UninstallerBecomesTheFilePrefix) {
     EXPECT_EQ(8u, u32_at(list->content, 4 + kRecSize));  // only the placeholder
 }
 
+// The run fields by name: event, options and the .NET Framework version of
+// a prerequisite, as the installer reads them.
+TEST(FileList, RunFieldsByName) {
+  BuildFolder folder;
+  PackageListing listing = folder.build_and_read(R"({"languages": [{"files": [
+    {"path": "a.exe", "hex": "00", "event": "after_files", "run_options": ["wait_and_delete"],
+     "dotnet": "2.0", "parameters": "/q #InstallDir#"},
+    {"path": "b.pdf", "hex": "00", "event": "on_request", "run_options": ["document", "ask_first"]},
+    {"path": "c.exe", "hex": "00", "event": "end_page", "run_options": ["wait", "after_restart"],
+     "dotnet": "3.5"},
+    {"path": "d.exe", "hex": "00", "event": "after_wizard", "run_options": 2, "dotnet": 1}]}]})");
+  Bytes list = blocks_of(listing, kTagFileList)[0]->content;
+  struct Want {
+    uint32_t run, extra;
+  } want[] = {{1u << 24 | 0x30000000, 3 << 20},
+              {4u << 24 | 0x48000000, 0},
+              {2u << 24 | 0x90000000, 5 << 20},
+              {3u << 24 | 0x10000000, 1 << 20}};
+  const uint8_t* r = &list[4];
+  for (const Want& w : want) {
+    EXPECT_EQ(w.run, record_u32(r, kRecFlags) & 0xFF000000);
+    EXPECT_EQ(w.extra, record_u32(r, kRecExtraFlags));
+    r += record_u32(r, kRecLength);
+  }
+  EXPECT_STREQ("/q #InstallDir#", file_record_string(&list[4], kStrParameters));
+}
+
 TEST(FileList, ManifestErrors) {
   struct Case {
     const char* files;
@@ -206,6 +233,13 @@ TEST(FileList, ManifestErrors) {
        "languages[0].files[1]"},
       {R"([{"path": "a", "hex": "00", "size": 3}])", "languages[0].files[0].size"},
       {R"([{"path": "a", "uninstaller": true}])", "languages[0].files"},
+      {R"([{"path": "a", "hex": "00", "event": "soon"}])", "languages[0].files[0].event"},
+      {R"([{"path": "a", "hex": "00", "event": 8}])", "languages[0].files[0].event"},
+      {R"([{"path": "a", "hex": "00", "event": ["end_page", "on_request"]}])",
+       "languages[0].files[0].event"},
+      {R"([{"path": "a", "hex": "00", "run_options": ["wait", "quickly"]}])",
+       "languages[0].files[0].run_options[1]"},
+      {R"([{"path": "a", "hex": "00", "dotnet": "4.0"}])", "languages[0].files[0].dotnet"},
   };
   for (const Case& c : cases) {
     BuildFolder folder;

@@ -35,6 +35,11 @@ const Name kTypes[] = {{"install_dir", 0}, {"windows", 1},         {"shared", 2}
 const Name kRegistration[] = {{"component", 0}, {"registry_script", 0x2000}, {"type_library", 0x4000}};
 const Name kRoots[] = {{"HKCR", 0x80000000u}, {"HKCU", 0x80000001u}, {"HKLM", 0x80000002u},
                        {"HKU", 0x80000003u}};
+const Name kEvents[] = {{"after_files", 1}, {"end_page", 2}, {"after_wizard", 3}, {"on_request", 4}};
+// Bits 27-31 of the flags, counted from bit 27; deleting implies waiting.
+const Name kRunOptions[] = {{"document", 1},  {"wait", 2},           {"wait_and_delete", 6},
+                            {"ask_first", 8}, {"after_restart", 16}};
+const Name kDotNet[] = {{"1.0", 1}, {"1.1", 2}, {"2.0", 3}, {"3.0", 4}, {"3.5", 5}};
 const char* const kStringKeys[kRecStringCount] = {
     "path",         "menu_folders",      "menu_name",    "menu_arguments", "menu_icon",
     "desktop_name", "desktop_arguments", "desktop_icon", "parameters",     "target_folder"};
@@ -160,22 +165,39 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
   if ((v = get("windows")) && !flags(r, *v, dot(path, "windows"), kWindows, 7, windows))
     return false;
   f.flags |= windows & kFileVersionMask;
-  if ((v = get("event"))) {
-    if (!number(r, *v, dot(path, "event"), 7, n)) return false;
-    f.flags |= (uint32_t)n << 24;
-  }
-  if ((v = get("run_options"))) {
-    if (!number(r, *v, dot(path, "run_options"), 31, n)) return false;
-    f.flags |= (uint32_t)n << 27;
-  }
   if ((v = get("extra_flags"))) {
     const Name read_only[] = {{"read_only", kExtraReadOnly}};
     if (!flags(r, *v, dot(path, "extra_flags"), read_only, 1, f.extra_flags)) return false;
   }
+  // Run fields: a number, or names for the event, the options and the
+  // .NET Framework version a prerequisite installs.
+  struct NamedField {
+    const char* key;
+    const Name* names;
+    size_t count;
+    uint64_t max;
+    uint32_t* target;
+    int shift;
+    bool combined;  // an array of names OR-ed together
+  } named_fields[] = {{"event", kEvents, 4, 7, &f.flags, 24, false},
+                      {"run_options", kRunOptions, 5, 31, &f.flags, 27, true},
+                      {"dotnet", kDotNet, 5, 7, &f.extra_flags, 20, false}};
+  for (const NamedField& field : named_fields) {
+    if (!(v = get(field.key))) continue;
+    uint32_t value;
+    if (v->is_number()) {
+      if (!number(r, *v, dot(path, field.key), field.max, n)) return false;
+      value = (uint32_t)n;
+    } else if (!(field.combined ? flags : named)(r, *v, dot(path, field.key), field.names,
+                                                  field.count, value)) {
+      return false;
+    }
+    *field.target |= value << field.shift;
+  }
   struct Field {
     const char* key;
     uint32_t max, shift;
-  } fields[] = {{"menu_show", 3, 0}, {"desktop_show", 3, 2}, {"dotnet", 7, 20}};
+  } fields[] = {{"menu_show", 3, 0}, {"desktop_show", 3, 2}};
   for (const Field& field : fields) {
     if (!(v = get(field.key))) continue;
     if (!number(r, *v, dot(path, field.key), field.max, n)) return false;
