@@ -144,6 +144,18 @@ struct SetupState {
   char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"
   const uint8_t* screen_saver_record;  // last handled record with kFileScreenSaver
 
+  // Separate data files (download.cpp).
+  const uint8_t** download_queue;  // records whose data file is fetched first; owned
+  uint32_t download_room;          // entries allocated
+  uint32_t download_count;         // entries queued
+  uint32_t download_next;          // next entry download_step fetches
+  uint64_t download_total;         // stored sizes of the queued records
+  uint64_t download_fetched;       // stored sizes of those already taken
+  char* download_folder;           // kMaxPath; null until the first fetch
+  void* http_module;               // the HTTP client library, loaded at the first transfer
+  void* http_session;              // its internet handle, open until the library is unloaded
+  void* http_entries[6];           // its entry points, in download.cpp's order
+
   // Wizard state. Window and GDI handles are kept as void* so that the
   // portable core needs no Windows headers.
   int current_page;     // page being shown; -1 after the wizard ended
