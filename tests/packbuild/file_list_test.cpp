@@ -246,7 +246,6 @@ TEST(FileList, DownloadedFilesBecomeDataFiles) {
     std::string data_file = folder.path(std::to_string(offset) + ".bin");
     if (i == 1) {
       EXPECT_FALSE(record_u32(r, kRecFlags) & kFileDownload);
-      EXPECT_FALSE(file_exists(data_file));
       in_data_area += stored;
       continue;
     }

@@ -81,7 +81,8 @@ class DownloadTest : public ::testing::Test {
     std::string flags = download ? R"(, "flags": ["download"])" : "";
     std::string manifest = R"({"layout": {"data_file_prefix": ")" + json_text(prefix) +
                            R"("}, "languages": [{"product_name": "Download Sample",
-        "pages": [0, 3, 4, 5, 6], "files": [
+        "pages": [0, 3, 4, 5, 6], "strings": {"group7": [null, null, null, null, null, null, ""]},
+        "files": [
           {"path": "big.bin", "source": "big.bin", "storage": "zlib")" + flags + R"(},
           {"path": "small.txt", "source": "small.txt"},
           {"path": "sub\\medium.bin", "source": "medium.bin", "storage": "bzip2")" + flags +
