@@ -145,16 +145,15 @@ struct SetupState {
   const uint8_t* screen_saver_record;  // last handled record with kFileScreenSaver
 
   // Separate data files (download.cpp).
-  const uint8_t** download_queue;  // records whose data file is fetched first; owned
-  uint32_t download_room;          // entries allocated
-  uint32_t download_count;         // entries queued
-  uint32_t download_next;          // next entry download_step fetches
-  uint64_t download_total;         // stored sizes of the queued records
-  uint64_t download_fetched;       // stored sizes of those already taken
-  char* download_folder;           // kMaxPath; null until the first fetch
-  void* http_module;               // the HTTP client library, loaded at the first transfer
-  void* http_session;              // its internet handle, open until the library is unloaded
-  void* http_entries[6];           // its entry points, in download.cpp's order
+  struct Downloads {
+    const uint8_t** queue;       // records whose data file is fetched first; owned
+    uint32_t room, count, next;  // entries allocated, queued, and the next to fetch
+    uint32_t total, fetched;     // stored sizes of the queued records, of those taken
+    void* module;                // the HTTP client library, loaded at the first transfer
+    void* session;               // its internet handle, open until the library is unloaded
+    void* entries[5];            // its entry points, in download.cpp's order
+    char folder[kMaxPath + 16];  // empty until the first fetch
+  } downloads;
 
   // Wizard state. Window and GDI handles are kept as void* so that the
   // portable core needs no Windows headers.

@@ -114,7 +114,7 @@ class DownloadTest : public ::testing::Test {
   std::string data_file_name(uint32_t i) {
     return std::to_string(record_u32(record(i), kRecDataOffset)) + ".bin";
   }
-  std::string folder() { return state.download_folder ? state.download_folder : ""; }
+  std::string folder() { return state.downloads.folder; }
 
   SetupState state;
   std::string name, published, dir, app;
@@ -133,8 +133,8 @@ TEST_F(DownloadTest, FetchesEveryDataFileFirstThenInstallsAndRemovesTheFolder) {
   EXPECT_EQ(medium, read_file(app + "\\sub\\medium.bin"));
   EXPECT_EQ(text_bytes("small and local"), read_file(app + "\\small.txt"));
   // Unloaded by the finishing step.
-  EXPECT_EQ(nullptr, state.http_module);
-  EXPECT_EQ(nullptr, state.http_session);
+  EXPECT_EQ(nullptr, state.downloads.module);
+  EXPECT_EQ(nullptr, state.downloads.session);
 
   // The download phase: percentages that only grow up to 100, in several
   // steps for the big file, then the files from 0.
@@ -153,7 +153,7 @@ TEST_F(DownloadTest, FetchesEveryDataFileFirstThenInstallsAndRemovesTheFolder) {
   EXPECT_TRUE(file_exists(fetched + "\\" + data_file_name(0)));
   EXPECT_TRUE(file_exists(fetched + "\\" + data_file_name(2)));
   remove_download_folder(state);
-  EXPECT_EQ(nullptr, state.download_folder);
+  EXPECT_STREQ("", state.downloads.folder);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(fetched.c_str()));
 }
 
@@ -187,7 +187,7 @@ TEST_F(DownloadTest, AFailedTransferStopsTheRunAndKeepsTheDestination) {
     EXPECT_EQ(text_bytes("the old big file"), read_file(app + "\\big.bin"));
     EXPECT_FALSE(file_exists(app + "\\small.txt"));
     EXPECT_FALSE(file_exists(app + "\\big.$$A"));
-    EXPECT_EQ(nullptr, state.http_session);
+    EXPECT_EQ(nullptr, state.downloads.session);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(DownloadTest, FileSchemeCopiesTheLocalPath) {
   ASSERT_EQ(0, run_installation_headless(state)) << state.message_argument;
   EXPECT_EQ(big, read_file(app + "\\big.bin"));
   EXPECT_EQ(medium, read_file(app + "\\sub\\medium.bin"));
-  EXPECT_EQ(nullptr, state.http_module);
+  EXPECT_EQ(nullptr, state.downloads.module);
 }
 
 TEST_F(DownloadTest, ACopyOfTheRightSizeIsNotFetchedAgain) {
@@ -208,7 +208,7 @@ TEST_F(DownloadTest, ACopyOfTheRightSizeIsNotFetchedAgain) {
   // Queued once, however often asked.
   queue_data_file(state, record(0));
   queue_data_file(state, record(0));
-  EXPECT_EQ(1u, state.download_count);
+  EXPECT_EQ(1u, state.downloads.count);
 
   FileHandle h = fetch_data_file(state, record(0), 10, 20);
   ASSERT_TRUE(is_valid(h));
@@ -236,8 +236,8 @@ TEST_F(DownloadTest, APackageWithoutDataFilesFetchesNothing) {
   build_and_load(server_prefix("ok"), false);
   ASSERT_EQ(0, run_installation_headless(state));
   EXPECT_EQ(big, read_file(app + "\\big.bin"));
-  EXPECT_EQ(nullptr, state.download_folder);
-  EXPECT_EQ(nullptr, state.http_module);
+  EXPECT_STREQ("", state.downloads.folder);
+  EXPECT_EQ(nullptr, state.downloads.module);
 }
 
 }  // namespace
