@@ -1,5 +1,9 @@
 // Separate data files: records with kFileDownload read their stored stream
-// from a file fetched before the first record is installed.
+// from a file fetched before the first record is installed. The source of
+// a record's file is the layout's data file prefix followed by its data
+// offset and ".bin": a web address (http://, https://) or, after "file://",
+// a local path. The files are fetched into "%TEMP%\qxztmpN" (N from 1 to
+// 998), which is removed when the program ends.
 #pragma once
 #include <stdint.h>
 
@@ -13,8 +17,12 @@ bool download_queue_empty(SetupState& state);
 // (error_code set).
 int download_step(SetupState& state);
 // A read handle on the record's data file, fetched now when missing; an
-// invalid handle after setting error_code and message_argument.
+// invalid handle after setting error_code and message_argument. The
+// percentage moves from progress_from to progress_to while it is fetched.
 FileHandle fetch_data_file(SetupState& state, const uint8_t* record, int progress_from,
                            int progress_to);
 // Closes the internet handle and frees the HTTP library.
 void unload_download_library(SetupState& state);
+// At the program's end: deletes the fetched files and their folder, and
+// frees the queue.
+void remove_download_folder(SetupState& state);

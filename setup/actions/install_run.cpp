@@ -121,15 +121,6 @@ void complete_deferred_files(SetupState& state) {
   }
 }
 
-// A text of the layout block, or "" when absent or not within the block.
-const char* layout_text(const SetupState& state, uint32_t field) {
-  uint32_t offset = get_u32(state.layout + field);
-  if (!offset || offset >= state.layout_size ||
-      !memchr(state.layout + offset, 0, state.layout_size - offset))
-    return "";
-  return (const char*)state.layout + offset;
-}
-
 HKEY folder_root(uint32_t index) {
   static const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
                                 HKEY_USERS, HKEY_LOCAL_MACHINE};
@@ -242,6 +233,14 @@ void move_to_end_page(SetupState& state) {
 }
 
 }  // namespace
+
+const char* layout_text(const SetupState& state, uint32_t field) {
+  uint32_t offset = get_u32(state.layout + field);
+  if (!offset || offset >= state.layout_size ||
+      !memchr(state.layout + offset, 0, state.layout_size - offset))
+    return "";
+  return (const char*)state.layout + offset;
+}
 
 bool start_installation(SetupState& state) {
   state.run_record = state.current_file_list;

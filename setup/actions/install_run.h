@@ -18,3 +18,7 @@ void abort_installation(SetupState& state);
 // The whole run with no window (the callbacks may be null): start, every
 // step, finish. Returns error_code, 0 on success.
 int run_installation_headless(SetupState& state);
+
+// A text of the layout block (offset field at `field`), or "" when absent
+// or not within the block. The layout must be loaded.
+const char* layout_text(const SetupState& state, uint32_t field);

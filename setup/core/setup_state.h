@@ -144,6 +144,17 @@ struct SetupState {
   char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"
   const uint8_t* screen_saver_record;  // last handled record with kFileScreenSaver
 
+  // Separate data files (download.cpp).
+  struct Downloads {
+    const uint8_t** queue;       // records whose data file is fetched first; owned
+    uint32_t room, count, next;  // entries allocated, queued, and the next to fetch
+    uint32_t total, fetched;     // stored sizes of the queued records, of those taken
+    void* module;                // the HTTP client library, loaded at the first transfer
+    void* session;               // its internet handle, open until the library is unloaded
+    void* entries[5];            // its entry points, in download.cpp's order
+    char folder[kMaxPath + 16];  // empty until the first fetch
+  } downloads;
+
   // Wizard state. Window and GDI handles are kept as void* so that the
   // portable core needs no Windows headers.
   int current_page;     // page being shown; -1 after the wizard ended

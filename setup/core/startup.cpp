@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "background_window.h"
+#include "download.h"
 #include "event_programs.h"
 #include "exit_restart.h"
 #include "file_install.h"
@@ -112,6 +113,7 @@ static int exit_code(const SetupState& state, int code) {
 
 static int finish_run(SetupState& state, bool loaded, int code) {
   if (loaded) free_package(state);
+  remove_download_folder(state);
   release_all(state);
   if (state.restart_requested == 16) restart_windows(state);
   return exit_code(state, code);

@@ -256,3 +256,61 @@ TEST(FileList, ManifestErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records with flag "download" keep their streams out of the data area: each
+// becomes "<data offset>.bin" beside the installer, numbered so that no two
+// share a name, and the layout names where the installer fetches them.
+TEST(FileList, DownloadedFilesBecomeDataFiles) {
+  BuildFolder folder;
+  PackageListing listing = folder.build_and_read(R"({
+    "layout": {"data_file_prefix": "http://example.invalid/data/"},
+    "languages": [{"files": [
+      {"path": "a.txt", "hex": "616263616263", "storage": "zlib", "flags": ["download"]},
+      {"path": "b.txt", "hex": "6262", "storage": "zlib"},
+      {"path": "c.txt", "hex": "63636363", "storage": "bzip2", "flags": ["download"]}]}]})");
+  Bytes list = blocks_of(listing, kTagFileList)[0]->content;
+  const Bytes contents[] = {{'a', 'b', 'c', 'a', 'b', 'c'}, {'b', 'b'}, {'c', 'c', 'c', 'c'}};
+  uint32_t at = 4, next_number = 0, in_data_area = 0;
+  for (uint32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const uint8_t* r = &list[at];
+    at += record_u32(r, kRecLength);
+    uint32_t offset = record_u32(r, kRecDataOffset), stored = record_u32(r, kRecStoredSize);
+    std::string data_file = folder.path(std::to_string(offset) + ".bin");
+    if (i == 1) {
+      EXPECT_FALSE(record_u32(r, kRecFlags) & kFileDownload);
+      in_data_area += stored;
+      continue;
+    }
+    EXPECT_TRUE(record_u32(r, kRecFlags) & kFileDownload);
+    EXPECT_EQ(next_number, offset);
+    next_number += stored;
+    // The file holds exactly the stored stream, method byte first.
+    FileHandle h = open_for_reading(data_file.c_str());
+    ASSERT_TRUE(is_valid(h));
+    EXPECT_EQ(stored, file_size(h));
+    Bytes out(contents[i].size());
+    SetupState state;
+    init_setup_state(state);
+    EXPECT_EQ(0, decode_to_memory(state, out.data(), h, (uint32_t)out.size(), stored));
+    EXPECT_EQ(contents[i], out);
+    close_file(h);
+  }
+  EXPECT_EQ(in_data_area, listing.data_held);
+  Bytes layout = blocks_of(listing, kTagLayout)[0]->content;
+  EXPECT_STREQ("http://example.invalid/data/",
+               (const char*)&layout[u32_at(layout, kLayoutDataFilePrefix)]);
+
+  // Without a prefix there is nowhere to fetch them from.
+  BuildFolder bare;
+  BuildError error;
+  EXPECT_FALSE(bare.build(R"({"layout": {}, "languages": [{"files": [
+      {"path": "a.txt", "hex": "61", "flags": ["download"]}]}]})", error));
+  EXPECT_EQ("layout.data_file_prefix", error.field);
+  EXPECT_FALSE(file_exists(bare.output));
+  EXPECT_FALSE(file_exists(bare.path("0.bin")));
+}
+
+}  // namespace

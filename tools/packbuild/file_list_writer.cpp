@@ -35,7 +35,8 @@ bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream) {
 }
 
 bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& list,
-                      std::string& problem, bool store_incompressible) {
+                      std::string& problem, bool store_incompressible,
+                      std::vector<DataFile>* data_files) {
   list.clear();
   append_u32(list, (uint32_t)files.size());
   for (const FileEntry& f : files) {
@@ -52,15 +53,20 @@ bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& l
         return false;
       }
       if (try_plain && plain.size() < stream.size()) stream.swap(plain);
-      if ((uint64_t)data.size() + stream.size() > 0xFFFFFFFFu) {
-        problem = "the data area would pass 4 GiB";
+      bool separate = data_files && (f.flags & kFileDownload);
+      uint64_t next = data.size();
+      if (separate)
+        next = data_files->empty() ? 0 : data_files->back().number + (uint64_t)data_files->back().stream.size();
+      if (next + stream.size() > 0xFFFFFFFFu) {
+        problem = separate ? "the data files would pass 4 GiB" : "the data area would pass 4 GiB";
         return false;
       }
-      offset = (uint32_t)data.size();
+      offset = (uint32_t)next;
       stored = (uint32_t)stream.size();
       size = (uint32_t)f.content.size();
       checksum = file_checksum_of(f.content);
-      append_bytes(data, stream);
+      if (separate) data_files->push_back({offset, stream});
+      else append_bytes(data, stream);
     }
     size_t start = list.size();
     append_u32(list, 0);  // length, set below

@@ -29,6 +29,15 @@ struct FileEntry {
   std::string strings[kRecStringCount];  // ANSI
 };
 
+// A separate data file: the stored stream of a record with kFileDownload,
+// fetched by the installer from "<data file prefix><number>.bin". The number
+// is the record's data offset; the numbers count the data files' bytes, so
+// that no two files share one.
+struct DataFile {
+  uint32_t number;
+  Bytes stream;
+};
+
 struct UninstallKey {
   uint32_t root;  // predefined key handle value
   std::string key;
@@ -41,9 +50,11 @@ bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream);
 // (u32 count, records). False when the data area would pass 4 GiB. With
 // `store_incompressible`, a stream that would be larger than the same bytes
 // in stored zlib blocks is written that way instead (method 1), so that
-// the installer copies it rather than decoding it.
+// the installer copies it rather than decoding it. With `data_files`, the
+// streams of records with kFileDownload become data files instead.
 bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& list,
-                      std::string& problem, bool store_incompressible = false);
+                      std::string& problem, bool store_incompressible = false,
+                      std::vector<DataFile>* data_files = nullptr);
 
 // A uninstall key list: one block of tag 4663 (u32 count, then per key u32
 // root, u16 length, path), in the uninstall data's block format.

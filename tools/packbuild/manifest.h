@@ -104,6 +104,7 @@ struct Manifest {
   std::vector<RawBlock> blocks;
   std::vector<LanguageSettings> languages;
   Bytes data;          // the data-area payload
+  std::vector<DataFile> data_files;  // "<number>.bin" beside the installer
   uint32_t disk_size;  // largest file size when spanning; 0 = one file
   bool store_incompressible;  // a file stream that does not shrink is stored
 };

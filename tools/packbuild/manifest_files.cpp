@@ -25,7 +25,7 @@ const Name kFileFlags[] = {
     {"source_relative", kFileSourceRelative}, {"folder", kFileFolder},
     {"shared", kFileShared},               {"screen_saver", kFileScreenSaver},
     {"self_registering", kFileSelfRegistering}, {"menu_all_users", 0x400000},
-    {"desktop_all_users", 0x800000}};
+    {"desktop_all_users", 0x800000}, {"download", kFileDownload}};
 const Name kWindows[] = {{"95", 0x2000},   {"98", 0x4000}, {"me", 0x8000},     {"nt4", 0x10000},
                          {"2000", 0x20000}, {"xp", 0x40000}, {"vista", 0x80000}};
 const Name kTypes[] = {{"install_dir", 0}, {"windows", 1},         {"shared", 2},
@@ -159,7 +159,7 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
   }
   if (f.type == kDestNamedFolder && f.strings[kStrTargetFolder].empty())
     return r.fail(dot(path, "target_folder"), "missing (destination type named_folder)");
-  if ((v = get("flags")) && !flags(r, *v, dot(path, "flags"), kFileFlags, 15, f.flags))
+  if ((v = get("flags")) && !flags(r, *v, dot(path, "flags"), kFileFlags, 16, f.flags))
     return false;
   uint32_t windows = kFileVersionMask;
   if ((v = get("windows")) && !flags(r, *v, dot(path, "windows"), kWindows, 7, windows))
@@ -398,7 +398,8 @@ bool place_language_files(Manifest& m, BuildError& error) {
       }
       Bytes list;
       std::string problem;
-      if (!encode_file_list(lang.files, m.data, list, problem, m.store_incompressible)) {
+      if (!encode_file_list(lang.files, m.data, list, problem, m.store_incompressible,
+                            &m.data_files)) {
         error = {path + ".files", problem};
         return false;
       }
@@ -407,6 +408,12 @@ bool place_language_files(Manifest& m, BuildError& error) {
     if (lang.has_uninstall_keys)
       made.push_back({kTagUninstallKeys, 0, encode_uninstall_keys(lang.uninstall_keys), lang.storage});
     lang.blocks.insert(lang.blocks.begin(), made.begin(), made.end());
+  }
+  // Without a prefix the installer would have no place to fetch them from.
+  if (!m.data_files.empty() &&
+      (!m.layout.present || !m.layout.data_file_prefix || m.layout.data_file_prefix->empty())) {
+    error = {"layout.data_file_prefix", "missing: files with flag \"download\" are fetched from it"};
+    return false;
   }
   return true;
 }

@@ -311,19 +311,30 @@ bool exists(const std::string& path) {
 bool write_installer_files(const InstallerFiles& files, const std::string& output,
                            BuildError& error) {
   std::vector<std::string> finals;
-  for (size_t k = 0; k < files.disks.size(); ++k) finals.push_back(disk_file_name(output, (int)k + 1));
+  std::vector<const Bytes*> contents;
+  size_t slash = output.find_last_of("/\\");
+  std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+  for (const DataFile& f : files.data_files) {
+    finals.push_back(folder + std::to_string(f.number) + ".bin");
+    contents.push_back(&f.stream);
+  }
+  for (size_t k = 0; k < files.disks.size(); ++k) {
+    finals.push_back(disk_file_name(output, (int)k + 1));
+    contents.push_back(&files.disks[k]);
+  }
   finals.push_back(output);
+  contents.push_back(&files.installer);
   TempFiles temps;
   for (size_t i = 0; i < finals.size(); ++i) {
     std::string temp = finals[i] + ".partial";
     temps.paths.push_back(temp);
-    const Bytes& data = i < files.disks.size() ? files.disks[i] : files.installer;
+    const Bytes& data = *contents[i];
     if (!write_all(temp, data)) {
       error = {finals[i], "cannot write"};
       return false;
     }
   }
-  // Disk files first: the installer file appears last, complete.
+  // Data and disk files first: the installer file appears last, complete.
   for (size_t i = 0; i < finals.size(); ++i) {
     if (!replace_file(temps.paths[i], finals[i])) {
       error = {finals[i], "cannot replace"};
@@ -348,6 +359,7 @@ bool build_installer(const Manifest& m, const std::string& stub_path, const std:
   }
   std::vector<StoredBlock> blocks;
   InstallerFiles files;
+  files.data_files = m.data_files;
   return build_blocks(m, blocks, error) &&
          lay_out_installer(stub, package_bytes(blocks), m.data, m.disk_size, files, error) &&
          write_installer_files(files, output, error);

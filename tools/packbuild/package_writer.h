@@ -38,6 +38,7 @@ bool build_blocks(const Manifest& manifest, std::vector<StoredBlock>& blocks, Bu
 struct InstallerFiles {
   Bytes installer;
   std::vector<Bytes> disks;  // ".D01", ".D02", ...
+  std::vector<DataFile> data_files;  // "<number>.bin"
 };
 
 // The magic, the blocks and the end block head.
@@ -54,7 +55,8 @@ std::string disk_file_name(const std::string& installer_path, int disk);
 
 // Writes every file under a temporary name and renames them into place
 // only when all were written; stale disk files of an earlier build beyond
-// the last one written are removed.
+// the last one written are removed. Data files go into the installer's
+// folder.
 bool write_installer_files(const InstallerFiles& files, const std::string& output,
                            BuildError& error);
 
