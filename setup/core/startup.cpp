@@ -179,7 +179,11 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
   bool succeeded = !state.uninstall_mode && state.error_code == 0;
   if (succeeded && state.screen_saver_record) install_screen_saver(state, state.screen_saver_record);
   ShowWindow((HWND)state.main_window, SW_HIDE);
-  if (state.restart_requested && !state.error_code) ask_for_restart(state);
+  if (state.restart_requested && !state.error_code) {
+    if (!state.uninstall_mode && !state.cancelled && needs_run_after_restart(state))
+      register_after_restart_copy(state);
+    ask_for_restart(state);
+  }
   DestroyWindow((HWND)state.main_window);
   if (state.restart_requested != 16) {
     MSG msg;
