@@ -64,16 +64,42 @@ forget_sample
 
 cp -r "$sample/manifest.json" "$sample/files" "$work/"
 "$sample/make_pictures.sh" "$work/pictures" >/dev/null || fail "pictures"
-"$packbuild" --stub "$stub" -o "$work/setup.exe" "$work/manifest.json" >/dev/null ||
-  { fail "packbuild"; finish; }
+# The separate data files come from a web server, as from the product's
+# site: the package's prefix points at a local server that lives as long
+# as the installation.
+python3 - "$work/manifest.json" <<'PY' || { fail "manifest"; finish; }
+import json, sys
+m = json.load(open(sys.argv[1]))
+m["layout"]["data_file_prefix"] = "http://@SERVER@/ok/"
+json.dump(m, open(sys.argv[1], "w"))
+PY
+cat >"$work/install.sh" <<'SH'
+set -e
+packbuild=$1 stub=$2 work=$3 target=$4
+sed -i "s/@SERVER@/$DOWNLOAD_SERVER/" "$work/manifest.json"
+"$packbuild" --stub "$stub" -o "$work/setup.exe" "$work/manifest.json" >/dev/null
+cp "$work"/*.bin "$DOWNLOAD_ROOT/"
+timeout 120 wine "$work/setup.exe" /Q /T "$target" </dev/null >/dev/null 2>&1
+SH
 
 # Choices the user made before: the installation keeps them.
 mkdir -p "$target_unix"
 printf '[Place]\r\nObserver=Paris\r\n' >"$target_unix/atlas.ini"
 wine reg add "$app_key\\Settings" /v Observer /d Paris /f >/dev/null 2>&1
 
-timeout 120 wine "$work/setup.exe" /Q /T "$target_win" </dev/null >/dev/null 2>&1
+python3 "$(dirname "$0")/../harness/http_server.py" -- \
+  bash "$work/install.sh" "$packbuild" "$stub" "$work" "$target_win"
 expect_eq 0 $? "exit code of the unattended installation"
+
+# Built from the catalogue by a patch, fetched over HTTP, and the program
+# run after the files, which left its note and was deleted.
+cmp -s "$sample/files/names-de.txt" "$target_unix/names/de.txt" || fail "names\\de.txt not rebuilt"
+cmp -s "$sample/files/northern-sky.txt" "$target_unix/charts/northern-sky.txt" ||
+  fail "charts\\northern-sky.txt not downloaded"
+expect_eq "Lumen Atlas 2.1 is ready." "$(tr -d '\r' <"$target_unix/first-run.log" 2>/dev/null)" \
+  "note of the program run after the files"
+[ -e "$target_unix/first-run.cmd" ] && fail "first-run.cmd not deleted after its run"
+ls -d "$WINEPREFIX"/drive_c/users/*/Temp/qxztmp* 2>/dev/null && fail "download folder left behind"
 
 # Files as packed; /Q installs the first version, English.
 for f in readme.txt constellations.txt; do
@@ -164,6 +190,9 @@ want_listed="file .|readme.txt|0
 file .|constellations.txt|0
 file .|atlas.cfg|0
 file C:\\windows\\Fonts|DejaVuSansMono.ttf|2
+file .\\names|de.txt|0
+file .\\charts|northern-sky.txt|0
+file .|first-run.cmd|0
 link 0|$menu_win||Release Notes.lnk
 link 0|$menu_win||Star Catalogue.lnk
 link 0|$quick_win||Star Catalogue.lnk

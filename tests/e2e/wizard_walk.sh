@@ -11,6 +11,7 @@ packbuild=$1 stub=$2 driver=$3 recorder=$4 sample=$5
 work=$(mktemp -d /tmp/wizwalk.XXXXXX)
 target_win='C:\Lumen Walk Test'
 target_unix="$WINEPREFIX/drive_c/Lumen Walk Test"
+data_unix="$WINEPREFIX/drive_c/Lumen Atlas Data"
 had_txt_type=$(wine reg query 'HKCR\.txt' /ve >/dev/null 2>&1 && echo 1)
 old_txt=$(wine reg query 'HKCR\txtfile\shell\open\command' /ve 2>/dev/null | tr -d '\r' |
   sed -n 's/.*REG_[A-Z_]*SZ *//p')
@@ -19,13 +20,15 @@ cleanup() {
   [ -n "$had_txt_type" ] || wine reg delete 'HKCR\.txt' /f >/dev/null 2>&1
   [ -n "$old_txt" ] && wine reg add 'HKCR\txtfile\shell\open\command' /ve /d "$old_txt" /f >/dev/null 2>&1
   [ -n "${setup_pid:-}" ] && kill "$setup_pid" 2>/dev/null
-  rm -rf "$work" "$target_unix"
+  rm -rf "$work" "$target_unix" "$data_unix"
 }
 trap cleanup EXIT
 
 cp -r "$sample/manifest.json" "$sample/files" "$work/"
 "$sample/make_pictures.sh" "$work/pictures" >/dev/null || fail "pictures"
 "$packbuild" --stub "$stub" -o "$work/setup.exe" "$work/manifest.json" >/dev/null || fail "packbuild"
+# The separate data files, published where the package's prefix points.
+mkdir -p "$data_unix" && cp "$work"/*.bin "$data_unix/" || fail "data files"
 
 # The driver's answer, or its reason on failure (wineserver keeps pipes
 # open, so the output goes through a file).
@@ -125,6 +128,10 @@ snap end
 for f in readme.txt constellations.txt; do
   cmp -s "$sample/files/$f" "$target_unix/$f" || fail "$f not installed as packed"
 done
+# Rebuilt from the catalogue by a patch; fetched from the data folder.
+cmp -s "$sample/files/names-de.txt" "$target_unix/names/de.txt" || fail "names\\de.txt not rebuilt"
+cmp -s "$sample/files/northern-sky.txt" "$target_unix/charts/northern-sky.txt" ||
+  fail "charts\\northern-sky.txt not fetched"
 # The end page's link opens the installed release notes with the program
 # registered for text files (a recorder here).
 wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
