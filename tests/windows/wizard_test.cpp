@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdlib.h>
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -530,13 +531,17 @@ TEST_F(WizardTest, PagesInstallAndEndOnTheEndPage) {
   }
 }
 
-std::string megabytes(uint32_t mb) { return std::to_string(mb) + " MB"; }
-// The available figure of a folder, from the drive's own answer.
-std::string available_figure(const std::string& folder) {
+// The free space shown against the drive's own figure. Other programs on
+// the machine write to the same disk meanwhile, so some drift is allowed; a
+// wrong unit or scale is far outside it (the rounding has its own table).
+void expect_available_figure(const std::string& folder, const std::string& shown) {
   ULARGE_INTEGER available, total, total_free;
-  if (!GetDiskFreeSpaceExA(folder.substr(0, 3).c_str(), &available, &total, &total_free))
-    return "?";
-  return megabytes((uint32_t)((available.QuadPart / 1024 + 1023) / 1024));
+  ASSERT_TRUE(GetDiskFreeSpaceExA(folder.substr(0, 3).c_str(), &available, &total, &total_free));
+  uint64_t want = (available.QuadPart / 1024 + 1023) / 1024;
+  char* end = nullptr;
+  uint64_t got = strtoull(shown.c_str(), &end, 10);
+  EXPECT_STREQ(" MB", end) << shown;
+  EXPECT_LE(got > want ? got - want : want - got, 256u) << shown << " against " << want << " MB";
 }
 
 // Next on the directory page: the folder made full and created on request,
@@ -571,7 +576,7 @@ TEST_F(WizardTest, DirectoryPageChecksTheFolderOnNext) {
       {3, [&](SetupState& s) {
          EXPECT_EQ(app, text_of(item(s, 1004)));
          EXPECT_EQ("1 MB", text_of(item(s, 1016)));  // whole clusters, rounded up
-         EXPECT_EQ(available_figure(app), text_of(item(s, 1019)));
+         expect_available_figure(app, text_of(item(s, 1019)));
          EXPECT_EQ("Second 3", text_of(item(s, 1001)));
          SetWindowTextA(item(s, 1004), "");
          click(button(s, 1));
@@ -760,7 +765,7 @@ TEST_F(WizardTest, DirectoryPageFiguresFollowTheTextAndTheFlags) {
          EXPECT_EQ("0 MB", text_of(item(s, 1016)));  // no files
          SetWindowTextA(edit, "C:\\");
          EXPECT_STREQ("C:\\", s.install_dir);
-         EXPECT_EQ(available_figure("C:\\"), text_of(item(s, 1019)));
+         expect_available_figure("C:\\", text_of(item(s, 1019)));
          SetWindowTextA(edit, "Q:\\nowhere");  // no such drive: unknown counts as 0
          EXPECT_EQ("0 MB", text_of(item(s, 1019)));
          click(button(s, 2));
