@@ -141,4 +141,22 @@ void clear_pending_renames() {
     RegCloseKey(key);
   }
 }
+
+int run_process(std::string command) {
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi;
+  if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return -2000;
+  DWORD code = (DWORD)-1000;
+  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  else TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return (int)code;
+}
+
+int build_installer(const std::string& dir, const std::string& output_dir) {
+  const std::string& out = output_dir.empty() ? dir : output_dir;
+  return run_process("\"" + env_path("PACKBUILD_EXE") + "\" --stub \"" + env_path("PACKSETUP_EXE") +
+                     "\" -o \"" + out + "\\setup.exe\" \"" + dir + "\\manifest.json\"");
+}
 #endif

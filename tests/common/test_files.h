@@ -32,5 +32,12 @@ Bytes text_bytes(const std::string& s);
 std::string pending_renames();
 // Forgets them, so that each test sees only its own.
 void clear_pending_renames();
+// Runs a command line and waits up to a minute: its exit code, -2000 when it
+// could not start, -1000 when it did not end in time (it is then ended).
+int run_process(std::string command);
+// setup.exe in output_dir (default dir) from dir\manifest.json, made by the
+// packbuild.exe and packsetup.exe named in the environment: packbuild's
+// exit code.
+int build_installer(const std::string& dir, const std::string& output_dir = "");
 #endif
 void put_u32(Bytes& b, uint32_t v);

@@ -90,17 +90,7 @@ class DownloadTest : public ::testing::Test {
     std::string path = dir + "\\manifest.json";
     ASSERT_TRUE(write_file(path, text_bytes(manifest)));
     std::string setup = published + "\\setup.exe";
-    std::string command = "\"" + env_path("PACKBUILD_EXE") + "\" --stub \"" +
-                          env_path("PACKSETUP_EXE") + "\" -o \"" + setup + "\" \"" + path + "\"";
-    STARTUPINFOA si = {sizeof si};
-    PROCESS_INFORMATION pi;
-    ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    ASSERT_EQ(0u, code);
+    ASSERT_EQ(0, build_installer(dir, published));
     copy_path(state.source_path, setup.c_str());
     ASSERT_TRUE(load_package(state));
     copy_path(state.install_dir, (app + "\\").c_str());

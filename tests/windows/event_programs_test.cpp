@@ -498,18 +498,7 @@ TEST_F(EventProgramsTest, CopyAfterRestartRunsWhatWaited) {
       {"path": "end.exe", "source": ")" + recorder + R"(", "event": "after_wizard",
        "run_options": ["wait"], "parameters": "\"#InstallDir#\\end\""}]}]})";
   ASSERT_TRUE(write_file(dir + "\\manifest.json", text_bytes(manifest)));
-  std::string build = "\"" + env_path("PACKBUILD_EXE") + "\" --stub \"" +
-                      env_path("PACKSETUP_EXE") + "\" -o \"" + dir + "\\setup.exe\" \"" + dir +
-                      "\\manifest.json\"";
-  STARTUPINFOA si = {sizeof si};
-  PROCESS_INFORMATION pi;
-  ASSERT_TRUE(CreateProcessA(NULL, &build[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-  WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  ASSERT_EQ(0u, code);
+  ASSERT_EQ(0, build_installer(dir));
 
   init_setup_state(state);
   state.windows_version_bit = 0x80000;
@@ -537,10 +526,7 @@ TEST_F(EventProgramsTest, CopyAfterRestartRunsWhatWaited) {
   RegDeleteValueA(h, name);
   RegCloseKey(h);
   ASSERT_NE(nullptr, strstr(line, " /B1 /DEL")) << line;
-  ASSERT_TRUE(CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-  WaitForSingleObject(pi.hProcess, 60000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  EXPECT_NE(-2000, run_process(line));
   EXPECT_NE("", opened(app + "\\later"));
   EXPECT_NE("", opened(app + "\\end"));
   EXPECT_EQ("", opened(app + "\\now"));  // ran before the restart, not again

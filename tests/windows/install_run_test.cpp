@@ -86,18 +86,7 @@ class InstallRunTest : public ::testing::Test {
   int packbuild(const std::string& manifest) {
     std::string path = dir + "\\manifest.json";
     EXPECT_TRUE(write_file(path, text_bytes(manifest)));
-    std::string command = "\"" + env_path("PACKBUILD_EXE") + "\" --stub \"" +
-                          env_path("PACKSETUP_EXE") + "\" -o \"" + dir + "\\setup.exe\" \"" + path +
-                          "\"";
-    STARTUPINFOA si = {sizeof si};
-    PROCESS_INFORMATION pi;
-    if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return -1;
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return (int)code;
+    return build_installer(dir);
   }
   // Builds the installer from a language's fields and loads it as the
   // installer does.

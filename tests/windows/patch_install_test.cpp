@@ -25,18 +25,6 @@ std::string json_path(const std::string& path) {
   return out;
 }
 
-int run_process(std::string command) {
-  STARTUPINFOA si = {sizeof si};
-  PROCESS_INFORMATION pi;
-  if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return -2000;
-  DWORD code = (DWORD)-1000;
-  if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-  else TerminateProcess(pi.hProcess, 1);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return (int)code;
-}
-
 // Names in a folder that are temporary copies (".$$A", ".$AA" and their
 // successors).
 int temporary_copies(const std::string& dir) {
@@ -85,9 +73,7 @@ TEST(PatchPackage, PackbuildPatchesInstallTheNewVersion) {
         {"path": "tool.exe", "source": "src/v2.bin", "patch_base": {"language": 0, "file": 2},
          "storage": "bzip2"}]}]})";
   ASSERT_TRUE(write_file(dir + "\\manifest.json", text_bytes(manifest)));
-  ASSERT_EQ(0, run_process("\"" + env_path("PACKBUILD_EXE") + "\" --stub \"" +
-                           env_path("PACKSETUP_EXE") + "\" -o \"" + dir + "\\setup.exe\" \"" +
-                           dir + "\\manifest.json\""));
+  ASSERT_EQ(0, build_installer(dir));
   EXPECT_EQ(0, run_process("\"" + dir + "\\setup.exe\" /Q /T \"" + app + "\""));
   EXPECT_EQ(version(1), content(app + "\\old.bin"));
   EXPECT_EQ(version(2), content(app + "\\new.bin"));

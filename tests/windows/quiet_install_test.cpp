@@ -62,9 +62,7 @@ class QuietInstallTest : public ::testing::Test {
            "flags": ["version_check"], "version": "1.0.0.0", "translation": 67371017}]}]})";
     std::string path = dir + "\\manifest.json";
     ASSERT_TRUE(write_file(path, text_bytes(manifest)));
-    std::string command = "\"" + env_path("PACKBUILD_EXE") + "\" --stub \"" +
-                          env_path("PACKSETUP_EXE") + "\" -o \"" + dir + "\\setup.exe\" \"" + path + "\"";
-    ASSERT_EQ(0, run_process(command));
+    ASSERT_EQ(0, build_installer(dir));
   }
   // Runs a command; its exit code (-1000 when it did not end in time).
   // Meanwhile watches for a visible window of the process.
