@@ -47,11 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   init_setup_state(state);
   copy_path(state.source_path, fuzz_package_path());
   if (load_package(state)) {
-    if (state.language_count != 2) abort();
+    // An empty block is skipped, which leaves the empty record alone.
+    int count = size ? 2 : 1;
+    if (state.language_count != count) abort();
     static const int kOrder[] = {0, 1, 0, 2, -1};
+    int current = 0;
     for (int index : kOrder) {
       select_language(state, index);
-      int current = index == 0 || index == 1 ? index : 0;
+      if (index >= 0 && index < count) current = index;
       if (state.current_language_record != state.languages[current]) abort();
       check_texts(state);
     }
