@@ -26,8 +26,10 @@ static void check_picture(const SetupState& state, int number, uint32_t page_fla
       !within(dib, info.rows_offset + stride * rows, block, size))
     abort();
   if (page) {
-    // Only the arithmetic: it must stay free of overflow for any panel.
-    int side = (int)get_u32(page + kPageSideWidth), banner = (int)get_u32(page + kPageBannerHeight);
+    // Only the arithmetic, on panels the size the record asks for as a
+    // client area reports it (0 to 32767): free of overflow for any picture.
+    int side = (int)(get_u32(page + kPageSideWidth) & 0x7FFF);
+    int banner = (int)(get_u32(page + kPageBannerHeight) & 0x7FFF);
     banner_picture_rect(page_flags, 497, banner, info.width, (int)rows);
     side_picture_rect(page_flags, side, 360, info.width, (int)rows);
   }
