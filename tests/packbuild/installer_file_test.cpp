@@ -160,6 +160,57 @@ TEST(DiskSpanning, FileSizesAndContent) {
   }
 }
 
+// The installer goes back to a patch base's stream when it reaches the
+// patch and never returns to an earlier disk: a disk ends early rather
+// than part the two.
+TEST(DiskSpanning, PatchBaseAndPatchShareADisk) {
+  const Bytes stub(100, 0x90), package = magic_bytes();
+  InstallerFiles probe;
+  BuildError error;
+  ASSERT_TRUE(lay_out_installer(stub, package, Bytes(), 0, {}, probe, error));
+  const uint32_t head = (uint32_t)probe.installer.size();  // with the D0 field
+  const uint32_t disk = head + 1000;  // 1,000 data bytes in the installer
+  const uint32_t r = disk - 4;         // data bytes on each disk file
+  Bytes data(1000 + r + 504);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = (uint8_t)(i * 13 + i / 256);
+  struct Case {
+    const char* name;
+    std::vector<DataSpan> spans;
+    std::vector<uint32_t> held;  // data bytes per file; empty: refused
+  } cases[] = {
+      {"no spans", {}, {1000, r, 504}},
+      {"span inside a disk", {{100, 900}}, {1000, r, 504}},
+      {"span ending at the cut", {{500, 1000}}, {1000, r, 504}},
+      {"span starting at the cut", {{1000, 1900}}, {1000, r, 504}},
+      {"span filling a whole disk", {{1000, 1000 + r}}, {1000, r, 504}},
+      {"span across the cut", {{800, 1200}}, {800, r, 704}},
+      {"moved cut lands in another span", {{900, 1500}, {700, 950}}, {700, r, 804}},
+      {"across the second cut", {{1000 + r - 100, 1000 + r + 100}}, {1000, r - 100, 604}},
+      {"span larger than a disk", {{1000, 1001 + r}}, {}},
+      {"span from the first byte past the first cut", {{0, 1200}}, {0, r, 1504}},
+  };
+  for (const Case& c : cases) {
+    InstallerFiles files;
+    bool built = lay_out_installer(stub, package, data, disk, c.spans, files, error);
+    ASSERT_EQ(!c.held.empty(), built) << c.name;
+    if (!built) {
+      EXPECT_EQ("data.disk_size", error.field) << c.name;
+      continue;
+    }
+    ASSERT_EQ(c.held.size() - 1, files.disks.size()) << c.name;
+    EXPECT_EQ(head + c.held[0], files.installer.size()) << c.name;
+    EXPECT_EQ(c.held[0], get_u32(&files.installer[head - 4])) << c.name;
+    Bytes joined(files.installer.begin() + head, files.installer.end());
+    for (size_t k = 0; k < files.disks.size(); ++k) {
+      const Bytes& d = files.disks[k];
+      EXPECT_EQ(c.held[k + 1] + 4, d.size()) << c.name << " disk " << k + 1;
+      EXPECT_EQ(d.size() - 4, get_u32(d.data())) << c.name;
+      joined.insert(joined.end(), d.begin() + 4, d.end());
+    }
+    EXPECT_EQ(data, joined) << c.name;
+  }
+}
+
 TEST(DiskSpanning, RebuildRemovesStaleDisks) {
   BuildFolder folder;
   ASSERT_TRUE(write_file(folder.path("payload.bin"), Bytes(20000, 0x5A)));

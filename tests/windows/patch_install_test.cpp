@@ -82,6 +82,53 @@ TEST(PatchPackage, PackbuildPatchesInstallTheNewVersion) {
   remove_tree(dir);
 }
 
+// With disk spanning, the installer goes back to a packaged base's stream
+// when it reaches the patch, and it never returns to an earlier disk: the
+// base must not start on a disk before the one the patch follows on.
+TEST(PatchPackage, BaseAndPatchOnSpannedDisks) {
+  std::string dir = make_temp_dir(), app = dir + "\\App";
+  CreateDirectoryA((dir + "\\src").c_str(), NULL);
+  std::string lead;
+  for (int i = 0; i < 30000; ++i) lead += (char)((i * 2654435761u) >> 24);
+  ASSERT_TRUE(write_file(dir + "\\src\\lead.bin", text_bytes(lead)));
+  ASSERT_TRUE(write_file(dir + "\\src\\v1.bin", text_bytes(version(1))));
+  ASSERT_TRUE(write_file(dir + "\\src\\v2.bin", text_bytes(version(2))));
+  auto manifest = [&](uint32_t disk_size) {
+    std::string data = disk_size ? R"(, "data": {"disk_size": )" + std::to_string(disk_size) + "}" : "";
+    return R"({"layout": {}, "languages": [{"product_name": "Spanned",
+        "default_folder": ")" + json_path(dir + "\\Default") + R"(",
+        "files": [
+          {"path": "lead.bin", "source": "src/lead.bin"},
+          {"path": "old.bin", "source": "src/v1.bin"},
+          {"path": "new.bin", "source": "src/v2.bin", "patch_base": 1}]}])" + data + "}";
+  };
+  // Where the base's stream lies in one file.
+  ASSERT_TRUE(write_file(dir + "\\manifest.json", text_bytes(manifest(0))));
+  ASSERT_EQ(0, build_installer(dir));
+  SetupState state;
+  init_setup_state(state);
+  copy_path(state.source_path, (dir + "\\setup.exe").c_str());
+  ASSERT_TRUE(load_package(state));
+  const uint8_t* old_record = file_record_at(state.current_file_list, 1);
+  uint32_t head = state.data_size_offset + 4, base_at = record_u32(old_record, kRecDataOffset),
+           base_size = record_u32(old_record, kRecStoredSize);
+  free_package(state);
+  ASSERT_GT(base_at, 0u);
+
+  // A disk size that would end the installer file in the middle of the
+  // base's stream.
+  ASSERT_TRUE(write_file(dir + "\\manifest.json", text_bytes(manifest(head + base_at + base_size / 2))));
+  ASSERT_EQ(0, build_installer(dir));
+  EXPECT_EQ(head + base_at, read_file(dir + "\\setup.exe").size());
+  ASSERT_TRUE(file_exists(dir + "\\setup.D01"));
+  EXPECT_EQ(0, run_process("\"" + dir + "\\setup.exe\" /Q /T \"" + app + "\""));
+  EXPECT_EQ(lead, content(app + "\\lead.bin"));
+  EXPECT_EQ(version(1), content(app + "\\old.bin"));
+  EXPECT_EQ(version(2), content(app + "\\new.bin"));
+  EXPECT_EQ(0, temporary_copies(app));
+  remove_tree(dir);
+}
+
 // The questions the run asks, and the answer each one gets.
 std::vector<std::string> g_questions;
 int g_answer = kIdYes;

@@ -34,12 +34,13 @@ bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream) {
   return true;
 }
 
-bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& list,
+bool encode_file_list(std::vector<FileEntry>& files, Bytes& data, Bytes& list,
                       std::string& problem, bool store_incompressible,
                       std::vector<DataFile>* data_files) {
   list.clear();
   append_u32(list, (uint32_t)files.size());
-  for (const FileEntry& f : files) {
+  for (FileEntry& f : files) {
+    f.data_offset = kNotInDataArea;
     uint32_t offset = 0, stored = 0, size = f.size, checksum = 0;
     if (f.has_stream) {
       Bytes stream;
@@ -65,8 +66,12 @@ bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& l
       stored = (uint32_t)stream.size();
       size = (uint32_t)f.content.size();
       checksum = file_checksum_of(f.content);
-      if (separate) data_files->push_back({offset, stream});
-      else append_bytes(data, stream);
+      if (separate) {
+        data_files->push_back({offset, stream});
+      } else {
+        append_bytes(data, stream);
+        f.data_offset = offset;
+      }
     }
     size_t start = list.size();
     append_u32(list, 0);  // length, set below

@@ -11,6 +11,7 @@
 #include "package_format.h"
 
 const uint16_t kOwnLanguage = 0xFFFF;
+const uint32_t kNotInDataArea = 0xFFFFFFFF;
 
 // One file record as the manifest describes it.
 struct FileEntry {
@@ -26,6 +27,7 @@ struct FileEntry {
   uint32_t base_index = 0;        // patch records only; else the own position
   uint16_t base_list = 0;         // kOwnLanguage: the record's own, until resolved
   Bytes patch;  // patch records: their stored stream (patch_writer.h)
+  uint32_t data_offset = kNotInDataArea;  // set by encode_file_list
   std::string strings[kRecStringCount];  // ANSI
 };
 
@@ -36,6 +38,11 @@ struct FileEntry {
 struct DataFile {
   uint32_t number;
   Bytes stream;
+};
+
+// A range of the data area [from, to) that must lie on one disk file.
+struct DataSpan {
+  uint32_t from, to;
 };
 
 struct UninstallKey {
@@ -51,8 +58,9 @@ bool encode_stream(const Bytes& content, uint8_t method, Bytes& stream);
 // `store_incompressible`, a stream that would be larger than the same bytes
 // in stored zlib blocks is written that way instead (method 1), so that
 // the installer copies it rather than decoding it. With `data_files`, the
-// streams of records with kFileDownload become data files instead.
-bool encode_file_list(const std::vector<FileEntry>& files, Bytes& data, Bytes& list,
+// streams of records with kFileDownload become data files instead. Sets
+// each record's data_offset when its stream went into `data`.
+bool encode_file_list(std::vector<FileEntry>& files, Bytes& data, Bytes& list,
                       std::string& problem, bool store_incompressible = false,
                       std::vector<DataFile>* data_files = nullptr);
 

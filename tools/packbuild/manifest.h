@@ -106,6 +106,9 @@ struct Manifest {
   Bytes data;          // the data-area payload
   std::vector<DataFile> data_files;  // "<number>.bin" beside the installer
   uint32_t disk_size;  // largest file size when spanning; 0 = one file
+  // From a packaged patch base to its patch: the installer goes back to
+  // the base's stream there, and it never returns to an earlier disk.
+  std::vector<DataSpan> unbroken_spans;
   bool store_incompressible;  // a file stream that does not shrink is stored
 };
 

@@ -409,6 +409,14 @@ bool place_language_files(Manifest& m, BuildError& error) {
       made.push_back({kTagUninstallKeys, 0, encode_uninstall_keys(lang.uninstall_keys), lang.storage});
     lang.blocks.insert(lang.blocks.begin(), made.begin(), made.end());
   }
+  m.unbroken_spans.clear();
+  for (const LanguageSettings& lang : m.languages) {
+    for (const FileEntry& f : lang.files) {
+      if (!(f.state & kStatePatch) || f.data_offset == kNotInDataArea) continue;
+      const FileEntry& base = m.languages[f.base_list].files[f.base_index];
+      if (base.data_offset != kNotInDataArea) m.unbroken_spans.push_back({base.data_offset, f.data_offset});
+    }
+  }
   // Without a prefix the installer would have no place to fetch them from.
   if (!m.data_files.empty() &&
       (!m.layout.present || !m.layout.data_file_prefix || m.layout.data_file_prefix->empty())) {

@@ -211,7 +211,8 @@ Bytes package_bytes(const std::vector<StoredBlock>& blocks) {
 }
 
 bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& data,
-                       uint32_t disk_size, InstallerFiles& files, BuildError& error) {
+                       uint32_t disk_size, const std::vector<DataSpan>& unbroken,
+                       InstallerFiles& files, BuildError& error) {
   const uint64_t kScanEnd = (uint64_t)kMagicScanStart + kMagicScanBytes;  // 200,000
   uint64_t magic_at = stub.size() > kMagicEarliest ? stub.size() : kMagicEarliest;
   if (magic_at + kMagicSize > kScanEnd) {
@@ -239,26 +240,46 @@ bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& dat
     return false;
   }
 
-  uint64_t held = data.size();  // D0
-  if (disk_size != 0) {
-    if (head > disk_size) {
-      error = {"data.disk_size", std::to_string(disk_size) + " bytes cannot hold the installer's " +
-                                     std::to_string(head) + " bytes before its data"};
-      return false;
-    }
-    if (held > disk_size - head) held = disk_size - head;
+  if (disk_size != 0 && head > disk_size) {
+    error = {"data.disk_size", std::to_string(disk_size) + " bytes cannot hold the installer's " +
+                                   std::to_string(head) + " bytes before its data"};
+    return false;
   }
-  append_u32(files.installer, (uint32_t)held);
-  files.installer.insert(files.installer.end(), data.begin(), data.begin() + held);
+  // Disk k holds data [start, end); the installer file is disk 0.
+  std::vector<std::pair<uint64_t, uint64_t>> cuts;
+  for (uint64_t start = 0; start < data.size() || cuts.empty();) {
+    uint64_t end = data.size();
+    if (disk_size != 0) {
+      uint64_t room = cuts.empty() ? disk_size - head : disk_size - 4;
+      if (end - start > room) end = start + room;
+      // End the disk early rather than part a base from its patch.
+      for (bool moved = true; moved && end < data.size();) {
+        moved = false;
+        for (const DataSpan& s : unbroken) {
+          if (s.from < end && end < s.to) {
+            end = s.from;
+            moved = true;
+          }
+        }
+      }
+      if (end <= start && !cuts.empty()) {
+        error = {"data.disk_size", std::to_string(disk_size) +
+                                       " bytes cannot hold a patch base and the data up to its "
+                                       "patch on one disk"};
+        return false;
+      }
+    }
+    cuts.push_back({start, end});
+    start = end;
+  }
+  append_u32(files.installer, (uint32_t)cuts[0].second);
+  files.installer.insert(files.installer.end(), data.begin(), data.begin() + cuts[0].second);
   files.disks.clear();
-  for (uint64_t at = held; at < data.size();) {
-    uint64_t n = data.size() - at;
-    if (n > disk_size - 4) n = disk_size - 4;
+  for (size_t k = 1; k < cuts.size(); ++k) {
     Bytes disk;
-    append_u32(disk, (uint32_t)n);
-    disk.insert(disk.end(), data.begin() + at, data.begin() + at + n);
+    append_u32(disk, (uint32_t)(cuts[k].second - cuts[k].first));
+    disk.insert(disk.end(), data.begin() + cuts[k].first, data.begin() + cuts[k].second);
     files.disks.push_back(disk);
-    at += n;
   }
   return true;
 }
@@ -361,6 +382,7 @@ bool build_installer(const Manifest& m, const std::string& stub_path, const std:
   InstallerFiles files;
   files.data_files = m.data_files;
   return build_blocks(m, blocks, error) &&
-         lay_out_installer(stub, package_bytes(blocks), m.data, m.disk_size, files, error) &&
+         lay_out_installer(stub, package_bytes(blocks), m.data, m.disk_size, m.unbroken_spans, files,
+                           error) &&
          write_installer_files(files, output, error);
 }

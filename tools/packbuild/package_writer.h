@@ -45,9 +45,11 @@ struct InstallerFiles {
 Bytes package_bytes(const std::vector<StoredBlock>& blocks);
 // Checks the stub and lays out the files. With disk_size 0 the whole data
 // area stays in the installer file; otherwise no file is larger than
-// disk_size bytes.
+// disk_size bytes, and a disk ends early rather than cut through one of
+// the `unbroken` spans (false when a span does not fit on a disk).
 bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& data,
-                       uint32_t disk_size, InstallerFiles& files, BuildError& error);
+                       uint32_t disk_size, const std::vector<DataSpan>& unbroken,
+                       InstallerFiles& files, BuildError& error);
 
 // "dir/setup.exe" -> "dir/setup.D01": the installer's own rule (the
 // extension replaced, or appended when the name has none).
