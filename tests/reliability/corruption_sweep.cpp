@@ -6,7 +6,7 @@
 //
 //   corruption_sweep --scratch DIR --installer FILE [--disks N] [--target K]
 //       [--header-stride H] [--data-stride D] [--from I] [--results FILE]
-//       [--timeout MS]
+//       [--timeout MS] [--fault-at I --fault crash|hang]
 //   corruption_sweep --summary RESULTS...
 //
 // Target 0 is the installer itself (swept from the package magic on: the
@@ -46,6 +46,8 @@ struct Options {
   int disks = 0, target = 0;
   long header_stride = 1, data_stride = 1, from = 0;
   DWORD timeout_ms = 30000;
+  long fault_at = -1;  // checks the crash and hang handling: that variant
+  std::string fault;   // "crash" or "hang" instead of running
 };
 
 // What the watchdog and the crash filter need; the main thread sets them
@@ -76,7 +78,8 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
             (unsigned long)info->ExceptionRecord->ExceptionCode,
             info->ExceptionRecord->ExceptionAddress);
   append_line(line);
-  TerminateProcess(GetCurrentProcess(), 3);
+  // Outside a variant the undamaged set itself crashed: nothing to go on with.
+  TerminateProcess(GetCurrentProcess(), g_variant[0] ? 3 : 2);
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
@@ -390,7 +393,7 @@ struct Sweep {
   }
 
   // One variant; returns its results line (without the variant prefix).
-  std::string run_variant(bool flip, uint32_t position) {
+  std::string run_variant(long index, bool flip, uint32_t position) {
     const Bytes& original = originals[opt.target];
     std::string path = variant_dir + "\\" + names[opt.target];
     if (flip) {
@@ -402,6 +405,8 @@ struct Sweep {
     }
     g_started = GetTickCount();
     g_running = 1;
+    if (index == opt.fault_at && opt.fault == "crash") *(volatile int*)nullptr = 1;
+    if (index == opt.fault_at && opt.fault == "hang") Sleep(INFINITE);
     std::string outcome = run_once();
     g_running = 0;
 
@@ -442,7 +447,7 @@ struct Sweep {
           position < (opt.target == 0 ? data_start : 4) ? "header" : "data";
       wsprintfA(g_variant, "%ld %d %s %lu %s", index, opt.target, flip ? "flip" : "cut",
                 (unsigned long)position, region);
-      std::string line = std::string(g_variant) + " " + run_variant(flip, position);
+      std::string line = std::string(g_variant) + " " + run_variant(index, flip, position);
       append_line(line);
       if (index % 500 == 499) {
         wsprintfA(progress_note, "target %d: %ld of %ld variants\n", opt.target, index + 1, total);
@@ -526,6 +531,8 @@ int main(int argc, char** argv) {
     else if (key == "--from") opt.from = atol(value.c_str());
     else if (key == "--results") opt.results = value;
     else if (key == "--timeout") opt.timeout_ms = (DWORD)atol(value.c_str());
+    else if (key == "--fault-at") opt.fault_at = atol(value.c_str());
+    else if (key == "--fault") opt.fault = value;
     else {
       fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;

@@ -79,19 +79,21 @@ for run in "${runs[@]}"; do
     "$harness" run "$session" wine "$driver" --scratch 'C:\sweep' \
       --installer "$(winpath "$work/$set/setup.exe")" --disks "$set_disks" --target "$target" \
       --header-stride "$hstride" --data-stride "$dstride" --from "$from" \
-      --results "$(winpath "$results")" --timeout 30000 || rc=$?
+      --results "$(winpath "$results")" --timeout 30000 ${SWEEP_FAULT:-} || rc=$?
     [ "$rc" -eq 0 ] && break
-    if [ "$rc" -ne 3 ] && [ "$rc" -ne 4 ]; then
-      # Neither a recorded crash nor a hang: the driver itself failed, or it
-      # died without a word (the variant after the last line is to blame).
-      last=$(tail -n 1 "$results" | cut -d' ' -f1)
-      if [ -z "$last" ]; then
-        echo "corruption_sweep: the driver failed before its first variant (exit $rc)" >&2
-        exit 2
-      fi
-      echo "$((last + 1)) $target unknown 0 unknown died exit=$rc" >>"$results"
+    if [ "$rc" -eq 2 ]; then
+      echo "corruption_sweep: the driver failed before its first variant" >&2
+      exit 2
     fi
-    from=$(($(tail -n 1 "$results" | cut -d' ' -f1) + 1))
+    last=$(tail -n 1 "$results" | cut -d' ' -f1)
+    [ -n "$last" ] || last=-1
+    if { [ "$rc" -ne 3 ] && [ "$rc" -ne 4 ]; } || [ "$last" -lt "$from" ]; then
+      # Not a recorded crash (3) or hang (4): the driver died without a word,
+      # so the variant after the last line is to blame.
+      last=$((last + 1 > from ? last + 1 : from))
+      echo "$last $target unknown 0 unknown died exit=$rc" >>"$results"
+    fi
+    from=$((last + 1))
     echo "$set file $target: driver ended with $rc, going on at variant $from"
   done
 done
