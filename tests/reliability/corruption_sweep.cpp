@@ -11,13 +11,13 @@
 //
 // Target 0 is the installer itself (swept from the package magic on: the
 // program image before it is never read as data), target k its disk file
-// ".Dkk" (swept whole). Positions before the data area ("header": magic,
-// blocks, end block, data size; a disk file's own size field) are taken with
-// stride H, data-area positions with stride D. Cuts and flips each cover the
-// same positions.
+// ".Dkk" (swept whole). Before the data area ("header": magic, blocks, end
+// block, data size; a disk file's own size field) every structure byte is
+// taken and block interiors with stride H; the data area with stride D.
+// Cuts and flips each cover the same positions.
 //
 // Every variant appends one line to the results file:
-//   index target kind position outcome detail
+//   index target cut|flip position header|data outcome | verdict
 // A crash or a hang ends the process after its line is written (exit 3 or
 // 4); the wrapper script starts again with --from index + 1. Exit 0: every
 // variant of the range was run.
@@ -411,15 +411,17 @@ struct Sweep {
     g_running = 0;
 
     std::string verdict = "ok";
-    bool success = outcome.compare(0, 7, "error 0") == 0 && outcome.size() == 7;
+    bool success = outcome == "error 0" || outcome.compare(0, 8, "error 0 ") == 0;
     int code = outcome.compare(0, 6, "error ") == 0 ? atoi(outcome.c_str() + 6) : -1;
-    if (success) {
+    // Damaged data ends as out of memory, unreadable, checksum declined or
+    // invalid data; nothing here is in use, so a restart is wrong too.
+    if (outcome.find("restart") != std::string::npos) {
+      verdict = "FAIL restart";
+    } else if (success) {
       std::string difference = describe_difference(installed, installed_tree());
       if (!difference.empty()) verdict = "FAIL wrong-install " + difference;
     } else if (code > 0 && code != 12 && code != 18 && code != 21 && code != 31) {
       verdict = "FAIL unexpected-code";
-    } else if (outcome.find("restart") != std::string::npos) {
-      verdict = "FAIL restart";
     }
     remove_tree(target_dir);
     write_whole(path, original.data(), original.size());
