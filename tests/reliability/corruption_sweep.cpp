@@ -17,7 +17,7 @@
 // Cuts and flips each cover the same positions.
 //
 // Every variant appends one line to the results file:
-//   index target cut|flip position header|data outcome | verdict
+//   index target cut|flip position header|data outcome | verdict ms=time
 // A crash or a hang ends the process after its line is written (exit 3 or
 // 4); the wrapper script starts again with --from index + 1. Exit 0: every
 // variant of the range was run.
@@ -26,6 +26,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -409,6 +410,7 @@ struct Sweep {
     if (index == opt.fault_at && opt.fault == "hang") Sleep(INFINITE);
     std::string outcome = run_once();
     g_running = 0;
+    DWORD took = GetTickCount() - g_started;
 
     std::string verdict = "ok";
     bool success = outcome == "error 0" || outcome.compare(0, 8, "error 0 ") == 0;
@@ -435,7 +437,7 @@ struct Sweep {
     // check covers, is a limit of the format rather than of the reader.
     if (success && verdict.compare(0, 4, "FAIL") == 0 && unchecked[position])
       verdict = "unchecked-field" + verdict.substr(verdict.find(' '));
-    return outcome + " | " + verdict;
+    return outcome + " | " + verdict + " ms=" + std::to_string(took);
   }
 
   int run() {
@@ -463,7 +465,7 @@ struct Sweep {
 
 // Reads every results line and prints the table.
 int summary(int argc, char** argv) {
-  long tried = 0, failures = 0;
+  long tried = 0, failures = 0, slowest = 0;
   std::map<std::string, long> outcomes;
   std::vector<std::string> failed, accepted;
   for (int i = 0; i < argc; ++i) {
@@ -489,6 +491,8 @@ int summary(int argc, char** argv) {
       size_t bar = rest.find(" | ");
       std::string outcome = rest.substr(0, bar);
       std::string verdict = bar == std::string::npos ? "" : rest.substr(bar + 3);
+      size_t ms = verdict.rfind(" ms=");
+      if (ms != std::string::npos) slowest = std::max(slowest, atol(verdict.c_str() + ms + 4));
       // Crashes and hangs carry no verdict: both are failures.
       if (verdict.compare(0, 15, "unchecked-field") == 0) {
         accepted.push_back(line);
@@ -504,7 +508,7 @@ int summary(int argc, char** argv) {
       ++outcomes[key];
     }
   }
-  printf("variants tried: %ld\n", tried);
+  printf("variants tried: %ld (slowest run %ld ms)\n", tried, slowest);
   printf("%-58s %8s\n", "outcome (set-file, damage, region: result)", "count");
   for (auto& e : outcomes) printf("%-58s %8ld\n", e.first.c_str(), e.second);
   printf("damage to unchecked fields (block heads, unpacked sizes) that installed otherwise: %zu\n",
