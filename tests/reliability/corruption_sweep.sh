@@ -66,6 +66,13 @@ fi
 trap '"$harness" stop "$session" >/dev/null 2>&1' EXIT
 # A fresh prefix every time: the sweep judges changes against its own start.
 "$harness" start "$session" >/dev/null || exit 2
+# The sample's separate data files, published where its prefix points (both
+# sets number them alike); they are not damaged here.
+data_dir=$(. "$session/session.env" && echo "$WINEPREFIX/drive_c/Lumen Atlas Data")
+mkdir -p "$data_dir" && cp "$work"/single/*.bin "$data_dir/" || exit 2
+for b in "$work"/spanned/*.bin; do
+  cmp -s "$b" "$work/single/${b##*/}" || { echo "corruption_sweep: data files differ" >&2; exit 2; }
+done
 started=$(date +%s)
 for run in "${runs[@]}"; do
   read -r set target hstride dstride <<<"$run"
