@@ -122,9 +122,10 @@ TEST(PatchPackage, BaseAndPatchOnSpannedDisks) {
   EXPECT_EQ(head + base_at, read_file(dir + "\\setup.exe").size());
   ASSERT_TRUE(file_exists(dir + "\\setup.D01"));
   EXPECT_EQ(0, run_process("\"" + dir + "\\setup.exe\" /Q /T \"" + app + "\""));
-  EXPECT_EQ(lead, content(app + "\\lead.bin"));
-  EXPECT_EQ(version(1), content(app + "\\old.bin"));
-  EXPECT_EQ(version(2), content(app + "\\new.bin"));
+  // (compared as one value: a difference would print 200 KB)
+  EXPECT_TRUE(lead == content(app + "\\lead.bin"));
+  EXPECT_TRUE(version(1) == content(app + "\\old.bin"));
+  EXPECT_TRUE(version(2) == content(app + "\\new.bin"));
   EXPECT_EQ(0, temporary_copies(app));
   remove_tree(dir);
 }
