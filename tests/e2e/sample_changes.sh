@@ -188,9 +188,9 @@ PY
 )
 want_listed="file .|readme.txt|0
 file .|constellations.txt|0
+file .\\names|de.txt|0
 file .|atlas.cfg|0
 file C:\\windows\\Fonts|DejaVuSansMono.ttf|2
-file .\\names|de.txt|0
 file .\\charts|northern-sky.txt|0
 file .|first-run.cmd|0
 link 0|$menu_win||Release Notes.lnk
