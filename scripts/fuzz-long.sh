@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS each (default 1800), one after the
-# other, over its seeds and what earlier runs found, with the build from
+# Runs every fuzz target (or the TARGETs named) for SECONDS each (default
+# 1800), one after the other, over its seeds and what earlier runs found, with the build from
 # build_fuzz. Prints one line per target: target, seconds, runs, result.
 # Crashing inputs are kept in build/fuzz/artifacts/.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 seconds=${1:-1800}
-case $seconds in '' | *[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
+case $seconds in '' | *[!0-9]*) echo "usage: $0 [SECONDS [TARGET...]]" >&2; exit 2 ;; esac
+shift $(($# > 0 ? 1 : 0))
+only=" $* "
 
 mkdir -p "$root/build"
 build_fuzz || exit 1
@@ -19,6 +21,7 @@ printf '%-22s %8s %12s  %s\n' target seconds runs result
 for exe in "$bin"/fuzz_*; do
   [ -x "$exe" ] && [ -f "$exe" ] || continue
   name=$(basename "$exe")
+  [ "$only" = "  " ] || [[ $only == *" $name "* ]] || continue
   found="$bin/found/$name"  # new inputs go here; the seeds in the tree are only read
   mkdir -p "$found"
   log="$artifacts/$name.log"
