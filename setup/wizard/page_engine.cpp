@@ -334,11 +334,13 @@ INT_PTR CALLBACK page_proc(HWND page, UINT message, WPARAM wparam, LPARAM lparam
       const uint8_t* controls = control_list(*state, record, record_u32(record, kPageControls), count);
       if (controls) create_controls(*state, page, (int)count, controls, colour, edit_colour);
       state->page_window = page;
-      int side = (int)record_u32(record, kPageSideWidth);
-      int banner = (int)record_u32(record, kPageBannerHeight);
-      place(page, side, banner, layout_int(*state, kLayoutClientWidth) - side,
-            layout_int(*state, kLayoutClientHeight) - layout_int(*state, kLayoutButtonBarHeight) -
-                banner,
+      // Sizes from the package: unsigned arithmetic, so that hostile values
+      // wrap instead of overflowing.
+      uint32_t side = record_u32(record, kPageSideWidth);
+      uint32_t banner = record_u32(record, kPageBannerHeight);
+      place(page, (int)side, (int)banner, (int)(layout_int(*state, kLayoutClientWidth) - side),
+            (int)(layout_int(*state, kLayoutClientHeight) -
+                  layout_int(*state, kLayoutButtonBarHeight) - banner),
             0);
       return FALSE;
     }
@@ -400,7 +402,7 @@ void init_page(SetupState& state, HWND page, uint32_t mask) {
 static void dress_frame(SetupState& state, const uint8_t* record) {
   int width = layout_int(state, kLayoutClientWidth);
   int height = layout_int(state, kLayoutClientHeight) - layout_int(state, kLayoutButtonBarHeight);
-  int side = (int)record_u32(record, kPageSideWidth);
+  uint32_t side = record_u32(record, kPageSideWidth);  // unsigned: see above
   int banner_height = (int)record_u32(record, kPageBannerHeight);
   HWND banner = (HWND)state.banner, side_panel = (HWND)state.side_panel;
 
