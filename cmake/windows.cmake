@@ -17,8 +17,27 @@ set(ZLIB_DIR "${DEPS_DIR}/zlib-1.2.13.dfsg")
 if(NOT EXISTS "${ZLIB_DIR}/zlib.h")
   message(FATAL_ERROR "zlib source missing: run scripts/setup-deps.sh")
 endif()
+# inflate.c with its one initialised variable ("virgin", the tables-not-yet-
+# built flag of BUILDFIXED) turned into a zero one: the installer then has
+# no .data section, a 512-byte file block of its own for 4 bytes.
+file(READ "${ZLIB_DIR}/inflate.c" ZLIB_INFLATE)
+foreach(pair "static int virgin = 1|static int tables_built" "if (virgin)|if (!tables_built)"
+             "virgin = 0|tables_built = 1")
+  string(FIND "${pair}" "|" bar)
+  string(SUBSTRING "${pair}" 0 ${bar} from)
+  math(EXPR bar "${bar} + 1")
+  string(SUBSTRING "${pair}" ${bar} -1 to)
+  string(FIND "${ZLIB_INFLATE}" "${from}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "zlib inflate.c: \"${from}\" not found")
+  endif()
+  string(REPLACE "${from}" "${to}" ZLIB_INFLATE "${ZLIB_INFLATE}")
+endforeach()
+set(ZLIB_INFLATE_C "${CMAKE_BINARY_DIR}/zlib/inflate.c")
+file(WRITE "${ZLIB_INFLATE_C}.new" "${ZLIB_INFLATE}")
+configure_file("${ZLIB_INFLATE_C}.new" "${ZLIB_INFLATE_C}" COPYONLY)  # touched only when it changes
 add_library(zlib_static STATIC
-  ${ZLIB_DIR}/inflate.c ${ZLIB_DIR}/inftrees.c ${ZLIB_DIR}/inffast.c
+  ${ZLIB_INFLATE_C} ${ZLIB_DIR}/inftrees.c ${ZLIB_DIR}/inffast.c
   ${ZLIB_DIR}/adler32.c ${ZLIB_DIR}/zutil.c ${ZLIB_DIR}/deflate.c ${ZLIB_DIR}/trees.c
   ${ZLIB_DIR}/crc32.c ${ZLIB_DIR}/compress.c ${ZLIB_DIR}/uncompr.c)
 # BUILDFIXED: inflate makes its fixed-code tables at first use rather than
