@@ -412,11 +412,12 @@ TEST_F(LauncherTest, OddCatalogueLinesKeepTheOptionTextWhole) {
   ASSERT_TRUE(CopyFileA(windows_path(standin).c_str(), (tree.LP + kGameExe).c_str(), FALSE));
   const char teams[] = "Arsenal,1\0junk\r\nNoComma\r\n \t \r\n\r\nReal,243\r\n";
   ASSERT_TRUE(write_file(tree.LP + "PTWK\\teams.ini", Bytes(teams, teams + sizeof teams - 1)));
-  put_text(tree.LP + "PTWK\\stads.ini", std::string(100 * 1024, 's') + ",9\r\nWembley,5\nAnfield,3\n");
+  put_text(tree.LP + "PTWK\\stads.ini",
+           std::string(100 * 1024, 's') + ",9\r\nWembley,5\nAnfield,3\n");
   Launcher l;
   ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
   EXPECT_EQ(TextList({" \t ", "Arsenal", "NoComma", "Real"}), l.cat.team_names);
-  EXPECT_EQ("", l.m.OptSlot[51]);  // the first name has no comma: no line
+  EXPECT_EQ("", l.m.OptSlot[51]);  // the first name, of blanks, has no comma: no line
   set_combo(l.m, 2, 1);
   EXPECT_EQ("AWAY_TEAM=1", l.m.OptSlot[52]);
   ASSERT_EQ(2u, l.cat.stad_names.size());
@@ -553,7 +554,8 @@ std::string current_folder() {
 
 // A "user.ini" marked read-only cannot be deleted or rewritten: SAVE and
 // START go on without it, closing leaves it, and the game still gets its
-// options on the command line.
+// options on the command line. A read-only "locale.ini" is backed up but
+// stays.
 TEST_F(LauncherTest, ReadOnlyUserIniIsLeftAsItWas) {
   const char* standin = getenv("GAME_STANDIN");
   ASSERT_TRUE(standin) << "GAME_STANDIN not set";
@@ -561,9 +563,13 @@ TEST_F(LauncherTest, ReadOnlyUserIniIsLeftAsItWas) {
   const char before[] = "KEEP=1\r\n";
   put_text(tree.user_ini(), before);
   ASSERT_TRUE(SetFileAttributesA(tree.user_ini().c_str(), FILE_ATTRIBUTE_READONLY));
+  put_text(tree.LP + "locale.ini", "loc=1\r\n");
+  ASSERT_TRUE(SetFileAttributesA((tree.LP + "locale.ini").c_str(), FILE_ATTRIBUTE_READONLY));
 
   Launcher l;
   ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  EXPECT_EQ("loc=1\r\n", text_of(read_file(tree.LP + "locale.ini")));
+  EXPECT_EQ("loc=1\r\n", text_of(read_file(tree.LP + "bak_locale.ini")));
   l.m.c.tx1 = "NEW=1";
   ASSERT_EQ(kLaunchOk, launcher_save(l));
   ASSERT_EQ(kLaunchOk, launcher_start(l, true, NULL));
