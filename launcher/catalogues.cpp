@@ -11,7 +11,11 @@ void parse_catalogue(const char* data, size_t size, TextList& list) {
   for (size_t i = 0; i <= size; ++i) {
     bool at_end = i == size;
     if (!at_end && !(data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')) continue;
-    if (i > start) list.push_back(std::string(data + start, i - start));
+    // A NUL ends the entry: an identifier running past it would end the
+    // game's command line there and drop every later option.
+    size_t end = start;
+    while (end < i && data[end]) ++end;
+    if (end > start) list.push_back(std::string(data + start, end - start));
     if (at_end) break;
     start = i + 2;
     ++i;  // skip the LF of the pair

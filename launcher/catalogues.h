@@ -3,6 +3,7 @@
 // One entry per CR LF line (a lone LF does not end a line, empty lines are
 // skipped), fields separated by ",": field 0 is the name shown in the pick
 // lists, field 1 the identifier the game expects. No header, no quoting.
+// A NUL byte ends its line's text; a line that is then empty is skipped.
 #pragma once
 #include <stddef.h>
 

@@ -26,4 +26,6 @@ std::vector<IniEntry> cut_ini_entries(const std::string& text);
 // Writes every entry of the text into each file in turn, through the
 // platform's profile functions so the files are laid out as Windows writes
 // them. A failed write is skipped; the next entry or file is still written.
+// A file marked read-only is not written, nor an entry with a section, key
+// or value longer than the profile functions take (32,766 characters).
 void write_ini_text(const std::string& text, const std::vector<std::string>& files);

@@ -40,19 +40,9 @@ const char kModifierDefault[] = "0.5";
 
 std::string decimal(int v) { return std::to_string(v); }
 
-const std::string* find_value(const SettingsValues& stored, const std::string& key) {
-  for (const auto& kv : stored)
-    if (kv.first.size() == key.size()) {
-      size_t i = 0;
-      while (i < key.size() && (kv.first[i] | 0x20) == (key[i] | 0x20)) ++i;  // keys are
-      if (i == key.size()) return &kv.second;  // letters and digits; case is ignored
-    }
-  return 0;
-}
-
 // The stored integer of key, or its default; false when it does not convert.
 bool stored_int(const SettingsValues& stored, const std::string& key, int def, int* value) {
-  const std::string* text = find_value(stored, key);
+  const std::string* text = find_setting(stored, key);
   if (!text) {
     *value = def;
     return true;
@@ -61,11 +51,23 @@ bool stored_int(const SettingsValues& stored, const std::string& key, int def, i
 }
 
 std::string stored_text(const SettingsValues& stored, const std::string& key, const char* def) {
-  const std::string* text = find_value(stored, key);
+  const std::string* text = find_setting(stored, key);
   return text ? *text : std::string(def);
 }
 
 }  // namespace
+
+static char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
+
+const std::string* find_setting(const SettingsValues& stored, const std::string& key) {
+  for (const auto& kv : stored)
+    if (kv.first.size() == key.size()) {
+      size_t i = 0;
+      while (i < key.size() && lower_ascii(kv.first[i]) == lower_ascii(key[i])) ++i;
+      if (i == key.size()) return &kv.second;
+    }
+  return 0;
+}
 
 bool parse_setting_int(const std::string& text, int* value) {
   size_t i = 0, n = text.size();

@@ -28,6 +28,10 @@ SettingsValues main_window_settings(const MatchChoices& c);
 // already be filled.
 void restore_main_window(MatchState& m, const SettingsValues& stored);
 
+// The stored text of key, or null. Names match without regard to case, as
+// the store itself matches them; any other character must be equal.
+const std::string* find_setting(const SettingsValues& stored, const std::string& key);
+
 // Whole-number text: optional blanks, optional sign, digits, optional blanks.
 bool parse_setting_int(const std::string& text, int* value);
 

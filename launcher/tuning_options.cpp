@@ -80,14 +80,12 @@ void restore_tool(ToolState& t, const SettingsValues& stored) {
   init_tool_state(t);
   t.Tr = "2";
   for (int n = 1; n <= kToolBoxes; ++n) {
-    std::string text = kDefaults[n];
-    for (const auto& kv : stored)
-      if (kv.first == key_of(n)) text = kv.second;
+    const std::string* text = find_setting(stored, key_of(n));
     int v;
-    if (parse_setting_int(text, &v) && v >= 0 && v <= 2) t.check[n] = v;
+    if (parse_setting_int(text ? *text : std::string(kDefaults[n]), &v) && v >= 0 && v <= 2)
+      t.check[n] = v;
   }
-  for (const auto& kv : stored)
-    if (kv.first == "tr") t.Tr = kv.second;
+  if (const std::string* tr = find_setting(stored, "tr")) t.Tr = *tr;
   for (int n = 1; n <= kToolBoxes; ++n) tool_check_changed(t, n);
 }
 

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+// A literal with its NUL bytes, without the terminating one.
+template <size_t N>
+static std::string bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 static TextList parse(const std::string& text) {
   TextList list;
   parse_catalogue(text.data(), text.size(), list);
@@ -22,8 +28,53 @@ TEST(Catalogue, CutsOnlyAtCrLfAndSkipsEmptyLines) {
       {"A,1\r\rB,2", {"A,1\r\rB,2"}},
       {"A,1\r\n  \r\nA,1\r\n", {"A,1", "  ", "A,1"}},  // blanks and duplicates stay
       {"A,1\r", {"A,1\r"}},
+      {"A,1\r\r\nB,2", {"A,1\r", "B,2"}},          // a CR before the pair stays
+      {"A,1\n\r\nB,2", {"A,1\n", "B,2"}},
+      {"A,1\nB,2\n", {"A,1\nB,2\n"}},              // LF-only: one entry
+      {"\n\n", {"\n\n"}},
+      {"\r\n", {}},
+      {" \t \r\n\t\r\nNoComma\r\n", {" \t ", "\t", "NoComma"}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, parse(c.text)) << c.text;
+}
+
+// Windows controls, profile files and the game's command line all end a
+// text at a NUL, so an entry ends there too.
+TEST(Catalogue, NulEndsTheEntry) {
+  struct Case {
+    std::string text;
+    TextList expected;
+  } cases[] = {
+      {bytes("Real,243\0junk\r\nAnfield,3"), {"Real,243", "Anfield,3"}},
+      {bytes("Re\0al,243\r\n"), {"Re"}},
+      {bytes("\0\0\r\nA,1\r\n\0"), {"A,1"}},  // nothing before it: no entry
+      {bytes("A,1\0\nB,2\r\nC,3"), {"A,1", "C,3"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, parse(c.text)) << c.text.size();
+}
+
+TEST(Catalogue, LongLinesStayWhole) {
+  std::string name(100 * 1024, 'n');
+  TextList list = parse("A,1\r\n" + name + ",7,x\r\nB,2");
+  ASSERT_EQ(3u, list.size());
+  EXPECT_EQ(name.size() + 4, list[1].size());
+  EXPECT_EQ(1, resolve_name(list, name));
+  EXPECT_EQ("7", catalogue_field(list[1], 1));
+  EXPECT_EQ(-1, resolve_name(list, name.substr(1)));
+}
+
+// Lines without a comma, of blanks only or with an empty name are entries
+// of their own: listed, but only a name with a comma resolves.
+TEST(Catalogue, OddLinesAreListedButResolveOnlyWithAComma) {
+  Catalogues cat;
+  cat.List1 = parse("NoComma\r\n  \r\n\t\r\n,5\r\nReal,243\r\n");
+  fill_pick_lists(cat);
+  EXPECT_EQ(TextList({"", "\t", "  ", "NoComma", "Real"}), cat.team_names);
+  struct Case {
+    const char* name;
+    int expected;
+  } cases[] = {{"NoComma", -1}, {"  ", -1}, {"\t", -1}, {"", 3}, {"Real", 4}};
+  for (const Case& c : cases) EXPECT_EQ(c.expected, resolve_name(cat.List1, c.name)) << c.name;
 }
 
 TEST(Catalogue, FieldsAreCutAtCommas) {

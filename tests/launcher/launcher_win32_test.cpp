@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "game_interface.h"
@@ -11,6 +13,7 @@
 #include "launcher_flow.h"
 #include "settings_store.h"
 #include "test_files.h"
+#include "tuning_options.h"
 
 namespace {
 
@@ -40,24 +43,38 @@ void clear_settings() {
   RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\PTWK");
 }
 
-void set_setting(const char* key, const char* value) {
+// Any bytes of any type as a value of the store, as other programs or a
+// damaged profile may leave them.
+void set_raw_setting(const char* section, const std::string& name, DWORD type,
+                     const std::string& data) {
   HKEY k;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\PTWK\\PTW", 0, NULL, 0,
-                                           KEY_WRITE, NULL, &k, NULL));
-  RegSetValueExA(k, key, 0, REG_SZ, (const BYTE*)value, lstrlenA(value) + 1);
+  std::string path = std::string("Software\\PTWK\\") + section;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, NULL, 0, KEY_WRITE,
+                                           NULL, &k, NULL));
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(k, name.c_str(), 0, type, (const BYTE*)data.data(),
+                                          (DWORD)data.size()))
+      << name;
   RegCloseKey(k);
 }
 
-std::string get_setting(const char* key) {
-  char buf[1024];
-  DWORD size = sizeof buf, type = 0;
+void set_setting(const char* key, const char* value) {
+  set_raw_setting("PTW", key, REG_SZ, std::string(value, lstrlenA(value) + 1));
+}
+
+// A stored text of the store as the launcher writes it: "<absent>" for a
+// value of another type.
+std::string get_setting(const char* key, const char* section = "PTW") {
   HKEY k;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\PTWK\\PTW", 0, KEY_READ, &k) != ERROR_SUCCESS)
+  std::string path = std::string("Software\\PTWK\\") + section;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
     return "<no key>";
-  LONG rc = RegQueryValueExA(k, key, NULL, &type, (BYTE*)buf, &size);
+  DWORD size = 0, type = 0;
+  LONG rc = RegQueryValueExA(k, key, NULL, &type, NULL, &size);
+  std::string buf(size + 1, '\0');
+  if (rc == ERROR_SUCCESS) rc = RegQueryValueExA(k, key, NULL, &type, (BYTE*)&buf[0], &size);
   RegCloseKey(k);
   if (rc != ERROR_SUCCESS || type != REG_SZ) return "<absent>";
-  return std::string(buf);
+  return std::string(buf.c_str());
 }
 
 // A game tree in the install layout: LP, "PTWK\PW10\" for the
@@ -107,6 +124,21 @@ TEST(IniWriter, WritesTheWorkedExampleAsWindowsDoes) {
   EXPECT_EQ("<absent>", profile_value(a, "A", "B"));
   EXPECT_EQ("b", profile_value(a, "", "X"));
   EXPECT_EQ("1", profile_value(a, "", "TOP"));
+
+  // A read-only file is left as it is; the others are still written.
+  std::string locked = dir + "\\locked.ini";
+  ASSERT_TRUE(write_file(locked, text_bytes("AUDIO=0\r\n")));
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+  write_ini_text("AUDIO=2 NEW=1", {locked, a});
+  EXPECT_EQ("AUDIO=0\r\n", text_of(read_file(locked)));
+  EXPECT_EQ("2", profile_value(a, "", "AUDIO"));
+
+  // Texts beyond what the profile functions take are skipped whole.
+  std::string c = dir + "\\c.ini";
+  const std::string longest(32766, 'v'), over(32767, 'v');
+  write_ini_text("MAX=" + longest + " OVER=" + over + " " + over + "/K=1 " + over + "=1 AFTER=1",
+                 {c});
+  EXPECT_EQ("MAX=" + longest + "\r\nAFTER=1\r\n", text_of(read_file(c)));
   remove_tree(dir);
 }
 
@@ -313,6 +345,26 @@ TEST_F(LauncherTest, LogoFallsBackToTheLaunchersPicture) {
 
 namespace {
 
+// Ends every stand-in process; false when none ran.
+bool end_standins() {
+  bool found = false;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 pe;
+  pe.dwSize = sizeof pe;
+  for (BOOL more = Process32First(snap, &pe); more; more = Process32Next(snap, &pe)) {
+    if (lstrcmpiA(pe.szExeFile, kGameExe) != 0) continue;
+    found = true;
+    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID);
+    if (p) {
+      TerminateProcess(p, 0);
+      WaitForSingleObject(p, 5000);
+      CloseHandle(p);
+    }
+  }
+  CloseHandle(snap);
+  return found;
+}
+
 // Waits for the stand-in's record, then ends every stand-in process.
 std::vector<std::string> take_standin_record(const std::string& LP) {
   std::string record = LP + "standin.txt";
@@ -324,19 +376,7 @@ std::vector<std::string> take_standin_record(const std::string& LP) {
     lines.push_back(text.substr(start, end - start));
     start = end + 2;
   }
-  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32 pe;
-  pe.dwSize = sizeof pe;
-  for (BOOL more = Process32First(snap, &pe); more; more = Process32Next(snap, &pe)) {
-    if (lstrcmpiA(pe.szExeFile, kGameExe) != 0) continue;
-    HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID);
-    if (p) {
-      TerminateProcess(p, 0);
-      WaitForSingleObject(p, 5000);
-      CloseHandle(p);
-    }
-  }
-  CloseHandle(snap);
+  end_standins();
   DeleteFileA(record.c_str());
   return lines;
 }
@@ -362,4 +402,251 @@ TEST_F(LauncherTest, StartPassesTheExactParameterTextToTheGame) {
     if (cwd.empty() || cwd.back() != '\\') cwd += '\\';
     EXPECT_EQ(0, lstrcmpiA(tree.LP.c_str(), cwd.c_str())) << got[1];
   }
+}
+
+// Catalogue lines the rules make odd entries of: no comma, blanks only, a
+// NUL byte, LF-only endings. The game still gets every option line.
+TEST_F(LauncherTest, OddCatalogueLinesKeepTheOptionTextWhole) {
+  const char* standin = getenv("GAME_STANDIN");
+  ASSERT_TRUE(standin) << "GAME_STANDIN not set";
+  ASSERT_TRUE(CopyFileA(windows_path(standin).c_str(), (tree.LP + kGameExe).c_str(), FALSE));
+  const char teams[] = "Arsenal,1\0junk\r\nNoComma\r\n \t \r\n\r\nReal,243\r\n";
+  ASSERT_TRUE(write_file(tree.LP + "PTWK\\teams.ini", Bytes(teams, teams + sizeof teams - 1)));
+  put_text(tree.LP + "PTWK\\stads.ini",
+           std::string(100 * 1024, 's') + ",9\r\nWembley,5\nAnfield,3\n");
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  EXPECT_EQ(TextList({" \t ", "Arsenal", "NoComma", "Real"}), l.cat.team_names);
+  EXPECT_EQ("", l.m.OptSlot[51]);  // the first name, of blanks, has no comma: no line
+  set_combo(l.m, 2, 1);
+  EXPECT_EQ("AWAY_TEAM=1", l.m.OptSlot[52]);
+  ASSERT_EQ(2u, l.cat.stad_names.size());
+  EXPECT_EQ("STADIUM=9", l.m.OptSlot[55]);
+  set_combo(l.m, 5, 1);  // "Wembley": its line runs to the end of the file
+  EXPECT_EQ("STADIUM=5\nAnfield", l.m.OptSlot[55]);
+  set_combo(l.m, 5, 0);
+  l.m.c.tx1 = "LAST=1";
+
+  ASSERT_EQ(kLaunchOk, launcher_start(l, false, NULL));
+  std::vector<std::string> got = take_standin_record(tree.LP);
+  ASSERT_EQ(3u, got.size());
+  EXPECT_EQ("  " + l.MString + " LAST=1", got[2]);
+  EXPECT_EQ("1", profile_value(tree.user_ini(), "", "AWAY_TEAM"));
+  EXPECT_EQ("1", profile_value(tree.user_ini(), "", "LAST"));
+}
+
+// Values of the store that the launcher never wrote: other types, texts
+// without or with an early NUL, numbers out of range, huge texts, names of
+// another case or with control characters. Start-up takes defaults or the
+// laid-out state for them; closing replaces them with the controls' texts.
+TEST_F(LauncherTest, GarbageInTheStoreIsIgnoredAndReplacedOnClose) {
+  const std::string big(100 * 1024, 'x');
+  struct Garbage {
+    std::string name;
+    DWORD type;
+    std::string data;
+  } garbage[] = {
+      {"c3", REG_DWORD, std::string(4, '\0')},  // no text: as if absent
+      {"c4", REG_BINARY, std::string("\0\xff\x30", 3)},
+      {"cb5", REG_MULTI_SZ, std::string("1\0\0", 3)},
+      {"c5", REG_SZ, "1"},                        // no terminating NUL
+      {"c6", REG_SZ, ""},                         // no bytes at all
+      {"c7", REG_SZ, std::string("1\0" "2", 3)},  // the text ends at its NUL
+      {"c8", REG_SZ, "99999999999999999999"},
+      {"c10", REG_SZ, "\xff\xfe\x01"},
+      {"cb2", REG_SZ, "2147483648"},
+      {"cb9", REG_SZ, "-2"},
+      {"CB14", REG_SZ, "0"},                      // the store ignores case
+      {std::string("c\x13", 2), REG_SZ, "0"},     // not "c3"
+      {std::string("c\x12", 2), REG_SZ, "0"},     // not "c2"
+      {std::string(300, 'z'), REG_SZ, "1"},
+      {"cb7", REG_SZ, "R" + big},
+      {"YC", REG_SZ, "LONG=" + big},
+  };
+  for (const Garbage& g : garbage) set_raw_setting("PTW", g.name, g.type, g.data);
+
+  std::string first_text;
+  {
+    Launcher l;
+    ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+    struct Expect {
+      int slot;
+      const char* line;
+    } lines[] = {
+        {3, "AUDIO=1"},  {4, "VIDEO=1"}, {5, "WINDOWED=1"}, {6, "SPEECH=0"},
+        {7, "DISABLE_NIS=1"}, {8, "OPTIONS/OFFSIDE=0"}, {10, "OPTIONS/BOOKINGS=0"},
+        {52, ""}, {55, "STADIUM=3"}, {59, ""}, {99, "HALF_SECONDS=3"},
+    };
+    for (const Expect& e : lines) EXPECT_EQ(e.line, l.m.OptSlot[e.slot]) << "slot " << e.slot;
+    EXPECT_EQ(kTicked, l.m.c.check[2]);
+    EXPECT_EQ("RESOLUTION=R" + big, l.m.OptSlot[57]);
+    EXPECT_EQ("LONG=" + big, l.m.c.tx1);
+
+    ASSERT_EQ(kLaunchOk, launcher_save(l));
+    // Texts too long for a profile file are left out of it.
+    std::string ini = text_of(read_file(tree.user_ini()));
+    EXPECT_EQ(0u, ini.find("AUDIO=1\r\n")) << ini.substr(0, 64);
+    EXPECT_EQ(std::string::npos, ini.find("LONG="));
+    EXPECT_EQ(std::string::npos, ini.find("RESOLUTION="));
+    EXPECT_NE(std::string::npos, ini.find("\r\nHALF_SECONDS=3\r\n"));
+    first_text = l.MString;
+    launcher_close(l);
+  }
+  struct Stored {
+    const char* key;
+    std::string text;
+  } stored[] = {
+      {"c2", "1"},  {"c3", "1"},  {"c4", "1"},   {"cb5", "0"},  {"c5", "1"},
+      {"c6", "0"},  {"c7", "1"},  {"c8", "0"},   {"c10", "0"},  {"cb2", "-1"},
+      {"cb9", "-1"}, {"cb14", "0"}, {"cb7", "R" + big}, {"YC", "LONG=" + big},
+  };
+  for (const Stored& s : stored) EXPECT_EQ(s.text, get_setting(s.key)) << s.key;
+
+  // What was stored comes back as it was.
+  Launcher again;
+  ASSERT_EQ(kLaunchOk, launcher_startup(again, tree.folder));
+  ASSERT_EQ(kLaunchOk, launcher_save(again));
+  EXPECT_TRUE(first_text == again.MString);
+}
+
+TEST_F(LauncherTest, GarbageInTheToolSectionIsIgnoredAndReplaced) {
+  set_raw_setting("TT", "c1", REG_DWORD, std::string("\0\0\0\0", 4));
+  set_raw_setting("TT", "c7", REG_SZ, std::string("\x01", 1));  // laid out: cleared
+  set_raw_setting("TT", "C3", REG_SZ, "0");  // the store ignores case
+  set_raw_setting("TT", "c10", REG_SZ, "1");  // no terminating NUL
+  set_raw_setting("TT", "tr", REG_BINARY, std::string("\x05\0", 2));
+  ToolState t;
+  restore_tool(t, load_settings(kToolSection));
+  EXPECT_EQ("RMCONFIG_DATA/PITCH_SHADOW_RENDER=1", t.CfgSlot[1]);
+  EXPECT_EQ("RMCONFIG_DATA/CROWD_RENDER=0", t.CfgSlot[7]);
+  EXPECT_EQ("RMCONFIG_DATA/PLAYERSHADOW_ENABLED=0", t.CfgSlot[3]);
+  EXPECT_EQ("DISABLE_DOF=0", t.CfgSlot[10]);
+  EXPECT_EQ("2", t.Tr);
+  ASSERT_TRUE(store_settings(kToolSection, tool_settings(t)));
+  EXPECT_EQ("1", get_setting("c1", "TT"));
+  EXPECT_EQ("0", get_setting("c7", "TT"));
+  EXPECT_EQ("0", get_setting("c3", "TT"));
+  EXPECT_EQ("2", get_setting("tr", "TT"));
+}
+
+namespace {
+
+// Names the launcher writes, which must not turn up in a folder the
+// profile functions fall back to.
+void expect_no_stray_files(const std::string& dir) {
+  for (const char* name : {"user.ini", "bak_locale.ini", "bak_sku.ini", "bak_situation.ini"})
+    EXPECT_FALSE(file_exists(dir + "\\" + name)) << dir << "\\" << name;
+}
+
+std::string windows_folder() {
+  char dir[MAX_PATH];
+  GetWindowsDirectoryA(dir, MAX_PATH);
+  return dir;
+}
+
+std::string current_folder() {
+  char dir[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, dir);
+  return dir;
+}
+
+}  // namespace
+
+// A "user.ini" marked read-only cannot be deleted or rewritten: SAVE and
+// START go on without it, closing leaves it, and the game still gets its
+// options on the command line. A read-only "locale.ini" is backed up but
+// stays.
+TEST_F(LauncherTest, ReadOnlyUserIniIsLeftAsItWas) {
+  const char* standin = getenv("GAME_STANDIN");
+  ASSERT_TRUE(standin) << "GAME_STANDIN not set";
+  ASSERT_TRUE(CopyFileA(windows_path(standin).c_str(), (tree.LP + kGameExe).c_str(), FALSE));
+  const char before[] = "KEEP=1\r\n";
+  put_text(tree.user_ini(), before);
+  ASSERT_TRUE(SetFileAttributesA(tree.user_ini().c_str(), FILE_ATTRIBUTE_READONLY));
+  put_text(tree.LP + "locale.ini", "loc=1\r\n");
+  ASSERT_TRUE(SetFileAttributesA((tree.LP + "locale.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  EXPECT_EQ("loc=1\r\n", text_of(read_file(tree.LP + "locale.ini")));
+  EXPECT_EQ("loc=1\r\n", text_of(read_file(tree.LP + "bak_locale.ini")));
+  l.m.c.tx1 = "NEW=1";
+  ASSERT_EQ(kLaunchOk, launcher_save(l));
+  ASSERT_EQ(kLaunchOk, launcher_start(l, true, NULL));
+  std::vector<std::string> got = take_standin_record(tree.LP);
+  ASSERT_EQ(3u, got.size());
+  EXPECT_EQ("  SKIP_FE=1 " + l.MString + " NEW=1", got[2]);
+  EXPECT_EQ(before, text_of(read_file(tree.user_ini())));
+
+  set_check(l.m, 2, kCleared);  // closing would drop the file
+  launcher_close(l);
+  EXPECT_EQ(before, text_of(read_file(tree.user_ini())));
+  EXPECT_NE(0u, GetFileAttributesA(tree.user_ini().c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ("0", get_setting("c2"));  // the store is written all the same
+  expect_no_stray_files(windows_folder());
+  expect_no_stray_files(current_folder());
+}
+
+namespace {
+
+// Every file under dir with its contents, in a stable order.
+void list_tree(const std::string& dir, std::string& out) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> names;
+  do {
+    if (lstrcmpA(found.cFileName, ".") && lstrcmpA(found.cFileName, ".."))
+      names.push_back(found.cFileName);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string path = dir + "\\" + name;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    out += path + "\n";
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) list_tree(path, out);
+    else out += text_of(read_file(path)) + "\n";
+  }
+}
+
+}  // namespace
+
+// The game tree on a drive that refuses every write (READONLY_GAME names its
+// root; tests/launcher/readonly_drive.sh mounts it). Start-up, SAVE, START
+// and closing run through without a message, change nothing on the drive
+// and write nothing elsewhere but the settings store.
+TEST(ReadOnlyDrive, StartSaveAndCloseChangeNothing) {
+  const char* root = getenv("READONLY_GAME");
+  if (!root || !*root) GTEST_SKIP() << "READONLY_GAME not set";
+  std::string LP = root;
+  if (LP.back() != '\\') LP += '\\';
+  clear_settings();
+  std::string before;
+  list_tree(LP.substr(0, LP.size() - 1), before);
+  ASSERT_NE(std::string::npos, before.find("locale.ini")) << before.substr(0, 200);
+  ASSERT_NE(std::string::npos, before.find("user.ini"));
+  ASSERT_EQ(INVALID_HANDLE_VALUE,
+            CreateFileA((LP + "probe.txt").c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL))
+      << "the drive takes writes";
+  {
+    Launcher l;
+    ASSERT_EQ(kLaunchOk, launcher_startup(l, LP + "PTWK\\PW10"));
+    EXPECT_EQ("HOME_TEAM=1", l.m.OptSlot[51]);
+    l.m.c.tx1 = "NEW=1";
+    EXPECT_EQ(kLaunchOk, launcher_save(l));
+    EXPECT_EQ(kLaunchOk, launcher_start(l, false, NULL));
+    bool started = false;
+    for (int i = 0; i < 200 && !(started = end_standins()); ++i) Sleep(50);
+    EXPECT_TRUE(started) << "the game did not start";
+    set_check(l.m, 2, kCleared);
+    launcher_close(l);
+  }
+  std::string after;
+  list_tree(LP.substr(0, LP.size() - 1), after);
+  EXPECT_TRUE(before == after) << "the read-only drive changed";
+  EXPECT_EQ("0", get_setting("c2"));
+  expect_no_stray_files(windows_folder());
+  expect_no_stray_files(current_folder());
+  clear_settings();
 }
