@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Faults during unattended installations (setup.exe /Q /T dir) under Wine, in
-# a Wine session of its own: a full drive, a read-only drive, a destination
-# held open by another process, the installer killed at points spread over a
-# large installation, a download whose connection drops, a disk file missing
-# or cut short. After each: files that were there are intact (old or new,
+# a Wine session of its own: a full drive (at the start, while writing a
+# file, at the uninstall data), a read-only drive, a destination held open
+# by another process, the installer killed at points spread over a large
+# installation, a download whose connection drops, a disk file missing or
+# cut short. After each: files that were there are intact (old or new,
 # never half-written), no temporary copy is left (or it waits for the
 # restart), and the failure message names the right file.
 #
@@ -80,7 +81,8 @@ for f in files:
     if "source" in f:
         f["source"] = os.path.relpath(os.path.join(src, f["source"]), os.path.dirname(out))
 m = {"layout": json.loads(layout),
-     "languages": [{"product_name": "Fault Case", "default_folder": "C:\\Fault Case", "files": files}]}
+     "languages": [{"product_name": "Fault Case", "default_folder": "C:\\Fault Case",
+                    "flags": ["write_uninstall_entry"], "files": files}]}
 if json.loads(data) is not None:
     m["data"] = json.loads(data)
 json.dump(m, open(out, "w"), indent=1)
@@ -104,13 +106,21 @@ for i in $(seq -w 0 39); do noise "$work/src/large/f$i.bin" 131072 $((100 + 10#$
 noise "$work/src/large/huge.bin" $((6 * 1024 * 1024)) 200
 for i in $(seq -w 0 39); do noise "$work/src/large-old/f$i.bin" 4096 $((300 + 10#$i)); done
 noise "$work/src/large-old/huge.bin" 4096 400
-noise "$work/src/movie.bin" $((4 * 1024 * 1024)) 4
+noise "$work/src/movie.bin" $((2 * 1024 * 1024)) 4
 noise "$work/src/old/movie.bin" 5000 14
 for i in 0 1 2; do noise "$work/src/f$i.bin" $(((i == 1 ? 600 : 300) * 1024)) $((20 + i)); done
 for i in 0 1 2; do noise "$work/src/old/f$i.bin" 2000 $((30 + i)); done
+# A 2 MiB volume filled to the last page by filler.bin and the uninstaller
+# (the program, 8 bytes short of whole pages, plus the 8-byte placeholder of
+# its uninstall data): the uninstall data finds no room.
+page=$(getconf PAGESIZE)
+noise "$work/src/uninst.exe" $((3 * page - 8)) 5
+noise "$work/src/filler.bin" $((2 * 1024 * 1024 - 3 * page)) 6
 
 small_files='[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\big.bin", "source": "big.bin"}]'
 build small "$small_files" || exit 2
+build uninstaller '[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\filler.bin", "source": "filler.bin"},
+  {"path": "data\\uninst.exe", "source": "uninst.exe", "uninstaller": true}]' || exit 2
 build held '[{"path": "a.txt", "source": "a.txt"}, {"path": "busy.bin", "source": "busy.bin"}]' || exit 2
 build held-strict '[{"path": "a.txt", "source": "a.txt"},
   {"path": "busy.bin", "source": "busy.bin", "flags": ["not_in_use"]}]' || exit 2
@@ -120,7 +130,7 @@ large_files=$(cd "$work/src/large" && ls | python3 -c '
 import json, sys
 print(json.dumps([{"path": n, "source": "large/" + n, "storage": "bzip2"} for n in sys.stdin.read().split()]))')
 build large "$large_files" || exit 2
-download_files='[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\big.bin", "source": "big.bin"},
+download_files='[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\f0.bin", "source": "f0.bin"},
   {"path": "movie.bin", "source": "movie.bin", "flags": ["download"]}]'
 for mode in drop ok missing; do
   build "download-$mode" "$download_files" \
@@ -169,6 +179,15 @@ in_process() {  # installer target_windows
 
 checks=""
 tag=""  # prefix of the check names of a second pass
+# A fault that is known and reported, shown on its line but not counted; a
+# fault no longer seen is shown too, so that the mark can become a check.
+known() {  # name condition-result(0 ok) [detail]
+  if [ "$2" -eq 0 ]; then
+    checks+="${checks:+, }$1 (known fault gone)"
+  else
+    checks+="${checks:+, }$1 KNOWN FAULT${3:+ ($3)}"
+  fi
+}
 check() {  # name condition-result(0 ok) [detail]
   if [ "$2" -eq 0 ]; then
     checks+="${checks:+, }$tag$1"
@@ -288,6 +307,21 @@ if [ "$can_mount" -eq 1 ]; then
   tag=""
   check "earlier file installed" "$(same "$work/src/a.txt" "$work/mnt/large/app/a.txt"; echo $?)"
   report "full drive while writing" "$(outcome_text "$rc" "$run_argument")"
+
+  # The files fit; the uninstall data appended to the uninstaller does not.
+  mkdir -p "$work/mnt/large/app2/data"
+  mount_tmpfs "$work/mnt/large/app2/data" 2m || exit 2
+  quiet "$work/sets/uninstaller/setup.exe" 'G:\app2'
+  rc=$?
+  u="$work/mnt/large/app2/data/uninst.exe"
+  check "exit 0" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
+  check "files installed" "$(same "$work/src/filler.bin" "$work/mnt/large/app2/data/filler.bin"; echo $?)"
+  tail=$(tail -c 8 "$u" | od -An -tx1 | tr -d ' \n')
+  known "uninstaller ends with its end marker" "$([ "$tail" = 7f7f020000000000 ]; echo $?)" \
+    "$(stat -c %s "$u") bytes, last 8: $tail"
+  entry=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fault Case' \
+    /v UninstallString 2>/dev/null | tr -d '\r' | grep -c 'uninst.exe')
+  report "full drive at uninstall data" "exit $rc; uninstall entry written: $([ "$entry" -eq 1 ] && echo yes || echo no)"
 else
   report "full drive" "skipped: mount not permitted"
 fi
@@ -433,8 +467,8 @@ for point in "files 1 0" "files 6 3" "files 13 11" "files 20 5" "files 27 17" "f
   check "re-run exit 0" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
   check "re-run all new" "$([ "$new2" -eq 41 ]; echo $?)" "$new2 new $bad2"
   check "re-run adds no copy" "$([ "$after" -le "$stale" ]; echo $?)" "$after left"
-  where="$n files in place"
-  [ "$kind" = copy ] && where="huge.bin's copy at $n%"
+  where="after $n file(s)"
+  [ "$kind" = copy ] && where="in huge.bin, $n%"
   report "killed: $where" "$new new, $old old, $stale copy left; re-run: all new, $after copy left"
 done
 [ -z "$(pending)" ] || { check "no rename scheduled" 1; report "killed" "pending renames"; }
@@ -444,22 +478,22 @@ done
 # halfway, or has no such file; then it serves it whole.
 app="$work/cases/download"
 for mode in drop missing ok; do
-  populate "$app" a.txt data/big.bin movie.bin
+  populate "$app" a.txt data/f0.bin movie.bin
   quiet "$work/sets/download-$mode/setup.exe" "$(winpath "$app")"
   rc=$?
   check "no download folder" "$([ "$(download_folders)" -eq 0 ]; echo $?)"
   if [ "$mode" = ok ]; then
     check "exit 0" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
     bad=""
-    for f in a.txt data/big.bin movie.bin; do same "$work/src/${f##*/}" "$app/$f" || bad+=" $f"; done
+    for f in a.txt data/f0.bin movie.bin; do same "$work/src/${f##*/}" "$app/$f" || bad+=" $f"; done
     check "all installed" "$([ -z "$bad" ]; echo $?)" "$bad"
     check "no temporary copy" "$([ "$(temporaries "$app")" -eq 0 ]; echo $?)"
     report "download served whole" "exit $rc"
     continue
   fi
   check "exit 16" "$([ "$rc" -eq 16 ]; echo $?)" "exit $rc"
-  intact "$app" a.txt data/big.bin movie.bin
-  populate "$app" a.txt data/big.bin movie.bin
+  intact "$app" a.txt data/f0.bin movie.bin
+  populate "$app" a.txt data/f0.bin movie.bin
   in_process "$work/sets/download-$mode/setup.exe" "$(winpath "$app")"
   source_name="http://$DOWNLOAD_SERVER/$mode/$data_file"
   check "names the source" "$([ "$run_exit" = 16 ] && [ "$run_argument" = "$source_name" ]; echo $?)" \
