@@ -39,6 +39,7 @@ pids=()
 
 cleanup() {
   local p i
+  [ -n "${session_start:-}" ] && wait "$session_start" 2>/dev/null
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
   "$harness" stop "$session" >/dev/null 2>&1
   for d in "${drives[@]}"; do rm -f "${WINEPREFIX:-/nonexistent}/dosdevices/$d"; done
@@ -51,9 +52,9 @@ trap cleanup EXIT
 mkdir -p "$work"
 rm -rf "$work/src" "$work/sets" "$work/cases" "$work/out"
 mkdir -p "$work/src" "$work/sets" "$work/cases" "$work/out" || exit 2
-"$harness" start "$session" >/dev/null || exit 2
-# shellcheck disable=SC1091
-. "$session/session.env"
+# The session starts while the fixtures are made.
+"$harness" start "$session" >/dev/null &
+session_start=$!
 
 # Z: is the Unix root in every Wine prefix.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -62,10 +63,14 @@ winpath() { printf 'Z:%s' "${1//\//\\}"; }
 # Fixtures: deterministic bytes that do not compress, so that the sizes on
 # the drives are what the files say.
 
-noise() {  # path size seed
-  mkdir -p "$(dirname "$1")"
-  python3 -c 'import random,sys; open(sys.argv[1],"wb").write(random.Random(int(sys.argv[3])).randbytes(int(sys.argv[2])))' \
-    "$1" "$2" "$3"
+# Lines "size seed path" on standard input, one file each.
+noise() {
+  python3 -c '
+import os, random, sys
+for line in sys.stdin:
+    size, seed, path = line.rstrip("\n").split(" ", 2)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    open(path, "wb").write(random.Random(int(seed)).randbytes(int(size)))'
 }
 
 # Installer $work/sets/NAME/setup.exe from a file list in JSON (sources
@@ -95,27 +100,33 @@ data_area_size() {
   "$packbuild" --list "$1" | sed -nE 's/.*data area ([0-9]+) bytes.*/\1/p'
 }
 
-noise "$work/src/a.txt" 600 1
-noise "$work/src/big.bin" $((3 * 1024 * 1024)) 2
-noise "$work/src/busy.bin" 200000 3
-noise "$work/src/old/a.txt" 300 11
-noise "$work/src/old/big.bin" 65536 12
-noise "$work/src/old/busy.bin" 10000 13
-echo "left alone by every run" >"$work/src/keep.txt"
-for i in $(seq -w 0 39); do noise "$work/src/large/f$i.bin" 131072 $((100 + 10#$i)); done
-noise "$work/src/large/huge.bin" $((6 * 1024 * 1024)) 200
-for i in $(seq -w 0 39); do noise "$work/src/large-old/f$i.bin" 4096 $((300 + 10#$i)); done
-noise "$work/src/large-old/huge.bin" 4096 400
-noise "$work/src/movie.bin" $((2 * 1024 * 1024)) 4
-noise "$work/src/old/movie.bin" 5000 14
-for i in 0 1 2; do noise "$work/src/f$i.bin" $(((i == 1 ? 600 : 300) * 1024)) $((20 + i)); done
-for i in 0 1 2; do noise "$work/src/old/f$i.bin" 2000 $((30 + i)); done
-# A 2 MiB volume filled to the last page by filler.bin and the uninstaller
-# (the program, 8 bytes short of whole pages, plus the 8-byte placeholder of
-# its uninstall data): the uninstall data finds no room.
 page=$(getconf PAGESIZE)
-noise "$work/src/uninst.exe" $((3 * page - 8)) 5
-noise "$work/src/filler.bin" $((2 * 1024 * 1024 - 3 * page)) 6
+{
+  echo "600 1 $work/src/a.txt"
+  echo "$((3 * 1024 * 1024)) 2 $work/src/big.bin"
+  echo "200000 3 $work/src/busy.bin"
+  echo "300 11 $work/src/old/a.txt"
+  echo "65536 12 $work/src/old/big.bin"
+  echo "10000 13 $work/src/old/busy.bin"
+  for i in $(seq -w 0 39); do
+    echo "131072 $((100 + 10#$i)) $work/src/large/f$i.bin"
+    echo "4096 $((300 + 10#$i)) $work/src/large-old/f$i.bin"
+  done
+  echo "$((6 * 1024 * 1024)) 200 $work/src/large/huge.bin"
+  echo "4096 400 $work/src/large-old/huge.bin"
+  echo "$((2 * 1024 * 1024)) 4 $work/src/movie.bin"
+  echo "5000 14 $work/src/old/movie.bin"
+  for i in 0 1 2; do
+    echo "$(((i == 1 ? 600 : 300) * 1024)) $((20 + i)) $work/src/f$i.bin"
+    echo "2000 $((30 + i)) $work/src/old/f$i.bin"
+  done
+  # A 2 MiB volume filled to the last page by filler.bin and the uninstaller
+  # (the program, 8 bytes short of whole pages, plus the 8-byte placeholder
+  # of its uninstall data): the uninstall data finds no room.
+  echo "$((3 * page - 8)) 5 $work/src/uninst.exe"
+  echo "$((2 * 1024 * 1024 - 3 * page)) 6 $work/src/filler.bin"
+} | noise || exit 2
+echo "left alone by every run" >"$work/src/keep.txt"
 
 small_files='[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\big.bin", "source": "big.bin"}]'
 build small "$small_files" || exit 2
@@ -151,6 +162,9 @@ disk_size=$((whole - $(data_area_size "$work/sets/spanned/setup.exe") + \
   $(data_area_size "$work/sets/f0-only/setup.exe")))
 build spanned "$disk_files" '{}' "{\"disk_size\": $disk_size}" || exit 2
 [ -f "$work/sets/spanned/setup.D01" ] || { echo "fault_cases: no disk file" >&2; exit 2; }
+wait "$session_start" || exit 2
+# shellcheck disable=SC1091
+. "$session/session.env"
 echo "fixtures: $(ls "$work/sets" | wc -l) installers ($(du -sm "$work/sets" | cut -f1) MB) in $SECONDS s"
 
 # ---------------------------------------------------------------------------
