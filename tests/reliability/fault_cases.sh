@@ -323,6 +323,8 @@ if [ "$can_mount" -eq 1 ]; then
   report "full drive while writing" "$(outcome_text "$rc" "$run_argument")"
 
   # The files fit; the uninstall data appended to the uninstaller does not.
+  # Its writes go unchecked: the run ends as a success, the uninstall entry
+  # names an uninstaller cut short (a known fault: shown, not counted).
   mkdir -p "$work/mnt/large/app2/data"
   mount_tmpfs "$work/mnt/large/app2/data" 2m || exit 2
   quiet "$work/sets/uninstaller/setup.exe" 'G:\app2'
@@ -476,7 +478,7 @@ for point in "files 1 0" "files 6 3" "files 13 11" "files 20 5" "files 27 17" "f
   check "killed mid-run" "$([ "$ended" -eq 0 ]; echo $?)" "it had ended"
   quiet "$large" "$(winpath "$app")"
   rc=$?
-  read -r new2 old2 bad2 <<<"$(classify)"
+  read -r new2 _ bad2 <<<"$(classify)"
   after=$(temporaries "$app")
   check "re-run exit 0" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
   check "re-run all new" "$([ "$new2" -eq 41 ]; echo $?)" "$new2 new $bad2"
