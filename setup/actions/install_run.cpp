@@ -286,8 +286,8 @@ void finish_installation(SetupState& state) {
   else drop_deferred_copies(state);
   close_file(state.data_file);
   unload_download_library(state);
+  if (state.error_code == 0) write_uninstall_data(state);
   if (state.error_code == 0) {
-    write_uninstall_data(state);
     if (!state.uninstall_mode) {
       record_install_folder(state);
       apply_ini_entries(state);

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "error_codes.h"
 #include "file_record.h"
 #include "install_variables.h"
 #include "package_format.h"
@@ -11,11 +12,11 @@
 
 namespace {
 
-void put_head(FileHandle file, uint16_t tag, uint16_t flags, uint32_t size) {
+bool put_head(FileHandle file, uint16_t tag, uint16_t flags, uint32_t size) {
   uint8_t head[kBlockHeadSize] = {(uint8_t)tag, (uint8_t)(tag >> 8), (uint8_t)flags,
                                   (uint8_t)(flags >> 8)};
   memcpy(head + 4, &size, 4);
-  write_exact(file, head, kBlockHeadSize);
+  return write_exact(file, head, kBlockHeadSize) == kIoOk;
 }
 
 void put_text(FileHandle file, const char* text, size_t n) {
@@ -130,12 +131,20 @@ void write_uninstall_data(SetupState& state) {
   }
   if (is_valid(file)) write_file_entries(state, file);
   create_shortcuts(state, file);
-  if (state.uninstaller_path[0]) write_uninstall_entry(state);
+  bool complete = true;
   if (is_valid(file)) {
     int language = state.current_language;
     if (state.uninstall_keys[language] && state.uninstall_keys_size[language])
       write_exact(file, state.uninstall_keys[language], state.uninstall_keys_size[language]);
-    put_head(file, kTagEnd, kBlockHasUninstallData, 0);
+    complete = put_head(file, kTagEnd, kBlockHasUninstallData, 0);
   }
   close_file(file);
+  // Without its end (a full disk) the uninstaller cannot read its data: no
+  // entry may point at it, and the run fails naming it.
+  if (!complete) {
+    state.error_code = kErrCannotWrite;
+    copy_path(state.message_argument, state.uninstaller_path);
+  } else if (state.uninstaller_path[0]) {
+    write_uninstall_entry(state);
+  }
 }

@@ -15,9 +15,10 @@ cp "$pictures/rgb24.bmp" "$pictures/palette.bmp" "$work/"
 disk_size=$(($(stat -c %s "$stub") + 40000))
 head -c $((disk_size * 3)) /dev/urandom >"$work/payload.bin"
 printf 'MZ uninstaller' >"$work/uninst.bin"
-# Two versions of a file, the second stored as a patch against the first.
-head -c 150000 /dev/urandom >"$work/v1.bin"
-{ head -c 60000 "$work/v1.bin"; printf 'inserted'; tail -c 80000 "$work/v1.bin"; head -c 3000 "$work/v1.bin"; } >"$work/v2.bin"
+# Two versions of a file, the second stored as a patch against the first
+# (small enough for the base and its patch to share a disk).
+head -c 40000 /dev/urandom >"$work/v1.bin"
+{ head -c 16000 "$work/v1.bin"; printf 'inserted'; tail -c 20000 "$work/v1.bin"; head -c 3000 "$work/v1.bin"; } >"$work/v2.bin"
 cat >"$work/manifest.json" <<'JSON'
 {
   "storage": "bzip2",

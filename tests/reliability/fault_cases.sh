@@ -193,15 +193,6 @@ in_process() {  # installer target_windows
 
 checks=""
 tag=""  # prefix of the check names of a second pass
-# A fault that is known and reported, shown on its line but not counted; a
-# fault no longer seen is shown too, so that the mark can become a check.
-known() {  # name condition-result(0 ok) [detail]
-  if [ "$2" -eq 0 ]; then
-    checks+="${checks:+, }$1 (known fault gone)"
-  else
-    checks+="${checks:+, }$1 KNOWN FAULT${3:+ ($3)}"
-  fi
-}
 check() {  # name condition-result(0 ok) [detail]
   if [ "$2" -eq 0 ]; then
     checks+="${checks:+, }$tag$1"
@@ -322,22 +313,20 @@ if [ "$can_mount" -eq 1 ]; then
   check "earlier file installed" "$(same "$work/src/a.txt" "$work/mnt/large/app/a.txt"; echo $?)"
   report "full drive while writing" "$(outcome_text "$rc" "$run_argument")"
 
-  # The files fit; the uninstall data appended to the uninstaller does not.
-  # Its writes go unchecked: the run ends as a success, the uninstall entry
-  # names an uninstaller cut short (a known fault: shown, not counted).
+  # The files fit; the uninstall data appended to the uninstaller does not:
+  # the run fails naming the uninstaller, and no uninstall entry points at
+  # an uninstaller without its end.
   mkdir -p "$work/mnt/large/app2/data"
   mount_tmpfs "$work/mnt/large/app2/data" 2m || exit 2
-  quiet "$work/sets/uninstaller/setup.exe" 'G:\app2'
-  rc=$?
-  u="$work/mnt/large/app2/data/uninst.exe"
-  check "exit 0" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
+  in_process "$work/sets/uninstaller/setup.exe" 'G:\app2'
+  check "names the uninstaller" \
+    "$([ "$run_exit" = 19 ] && [ "$run_argument" = 'G:\app2\data\uninst.exe' ]; echo $?)" \
+    "exit $run_exit, '$run_argument'"
   check "files installed" "$(same "$work/src/filler.bin" "$work/mnt/large/app2/data/filler.bin"; echo $?)"
-  tail=$(tail -c 8 "$u" | od -An -tx1 | tr -d ' \n')
-  known "uninstaller ends with its end marker" "$([ "$tail" = 7f7f020000000000 ]; echo $?)" \
-    "$(stat -c %s "$u") bytes, last 8: $tail"
   entry=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fault Case' \
     /v UninstallString 2>/dev/null | tr -d '\r' | grep -c 'uninst.exe')
-  report "full drive at uninstall data" "exit $rc; uninstall entry written: $([ "$entry" -eq 1 ] && echo yes || echo no)"
+  check "no uninstall entry" "$([ "$entry" -eq 0 ]; echo $?)"
+  report "full drive at uninstall data" "$(outcome_text "$run_exit" "$run_argument")"
 else
   report "full drive" "skipped: mount not permitted"
 fi
