@@ -182,11 +182,55 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def startup_table(args, tools, logs, installers):
+    """Start-up: process start to the first visible window and to the first
+    wizard page (the probe runs in the prefix and ends the program once it
+    has seen what it waits for); the table's lines."""
+    print("start-up ...", flush=True)
+    lines = []
+
+    def ms(v):
+        return "%.0f ms" % v if v is not None else "—"
+
+    probe = os.path.join(tools, "startup_probe.exe")
+
+    def startup(exe, page=False):
+        window, ended = [], []
+        for run_index in range(args.startup_runs + 1):  # the first one warms up
+            log = os.path.join(logs, "probe.log")
+            timed(["wine", probe] + (["--page"] if page else []) + [windows_path(exe)], log)
+            text = open(log, errors="replace").read()
+            fields = dict(kv.split("=") for kv in text.split() if "=" in kv)
+            if run_index == 0:
+                continue
+            if float(fields.get("window", -1)) >= 0:
+                window.append(float(fields["window"]))
+            if float(fields.get("exit", -1)) >= 0:
+                ended.append(float(fields["exit"]))
+        return median(window) if window else None, median(ended) if ended else None
+
+    minimal = startup(os.path.join(tools, "minimal_window.exe"))
+    ours_start = startup(installers["ours", "zlib"])
+    nsis_start = startup(installers["nsis", "zlib"])
+    ours_page = startup(installers["ours", "zlib"], page=True)[0]
+    nsis_page = startup(installers["nsis", "zlib"], page=True)[0]
+    lines.append("| Start-up (median of %d) | first visible window | first wizard page |" % args.startup_runs)
+    lines.append("|---|---|---|")
+    lines.append("| minimal Win32 window program | %s | — |" % ms(minimal[0]))
+    lines.append("| packsetup (no switch; its first page) | %s | %s |" % (ms(ours_start[0]), ms(ours_page)))
+    lines.append("| NSIS (no switch; its directory page) | %s | %s |" % (ms(nsis_start[0]), ms(nsis_page)))
+    lines.append("")
+    lines.append("First wizard page: a dialog (class \"#32770\") visible inside the window.")
+    return "\n".join(lines)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--small", action="store_true", help="200 files and a 4 MiB file")
     ap.add_argument("--runs", type=int, default=5, help="timed runs of each installer (default 5)")
     ap.add_argument("--startup-runs", type=int, default=5)
+    ap.add_argument("--startup-only", action="store_true",
+                    help="only the start-up table (the installers are built or reused)")
     args = ap.parse_args()
 
     work = os.path.join(WORK, "small" if args.small else "full")
@@ -238,6 +282,9 @@ def main():
             sys.exit("tar %s: exit code %d" % (c, code))
         return elapsed
 
+    if args.startup_only:
+        print(startup_table(args, tools, logs, installers))
+        return
     # One untimed round: page cache warm, every result checked byte for byte.
     print("check run ...", flush=True)
     for kind in ("ours", "nsis"):
@@ -267,27 +314,7 @@ def main():
 
     # Start-up: process start to the first visible window (the probe runs in
     # the prefix and ends the program once its window shows).
-    print("start-up ...", flush=True)
-    probe = os.path.join(tools, "startup_probe.exe")
-
-    def startup(exe):
-        window, ended = [], []
-        for run_index in range(args.startup_runs + 1):  # the first one warms up
-            log = os.path.join(logs, "probe.log")
-            timed(["wine", probe, windows_path(exe)], log)
-            text = open(log, errors="replace").read()
-            fields = dict(kv.split("=") for kv in text.split() if "=" in kv)
-            if run_index == 0:
-                continue
-            if float(fields.get("window", -1)) >= 0:
-                window.append(float(fields["window"]))
-            if float(fields.get("exit", -1)) >= 0:
-                ended.append(float(fields["exit"]))
-        return median(window) if window else None, median(ended) if ended else None
-
-    minimal = startup(os.path.join(tools, "minimal_window.exe"))
-    ours_start = startup(installers["ours", "zlib"])
-    nsis_start = startup(installers["nsis", "zlib"])
+    start_lines = startup_table(args, tools, logs, installers)
     # The Wine process of a program that shows one window and ends.
     base_rss = median([timed(["wine", os.path.join(tools, "minimal_window.exe"), "exit"],
                              os.path.join(logs, "minimal.log"))[2] for _ in range(3)])
@@ -338,11 +365,7 @@ def main():
     for c in COMPRESSORS:
         lines.append("| NSIS installer without files, %s | %d |" % (c, nsis_empty[c]))
     lines.append("")
-    lines.append("| Start-up (median of %d) | first visible window | process end |" % args.startup_runs)
-    lines.append("|---|---|---|")
-    lines.append("| minimal Win32 window program | %s | — |" % ms(minimal[0]))
-    lines.append("| packsetup (no switch) | %s | %s |" % (ms(ours_start[0]), ms(ours_start[1])))
-    lines.append("| NSIS (no switch; its directory page) | %s | %s |" % (ms(nsis_start[0]), ms(nsis_start[1])))
+    lines.append(start_lines)
     report = "\n".join(lines)
     print()
     print(report)

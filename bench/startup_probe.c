@@ -1,21 +1,36 @@
-// startup_probe.exe PROGRAM [ARGS...]
+// startup_probe.exe [--page] PROGRAM [ARGS...]
 // Starts PROGRAM and prints, in milliseconds since CreateProcess returned,
 // when its first visible top-level window appeared ("window=") and when it
 // ended ("exit="; -1 when the probe ended it after its window appeared).
+// With --page the window counts only once it shows a dialog inside it (a
+// visible child of class "#32770"): a wizard page, ours or NSIS's.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
 
 static DWORD g_pid;
-static BOOL g_seen;
+static BOOL g_seen, g_page_wanted;
+
+static BOOL CALLBACK look_for_page(HWND w, LPARAM found) {
+  char name[16];
+  if (IsWindowVisible(w) && GetClassNameA(w, name, sizeof name) && !strcmp(name, "#32770")) {
+    *(BOOL*)found = TRUE;
+    return FALSE;
+  }
+  return TRUE;
+}
 
 static BOOL CALLBACK look(HWND w, LPARAM unused) {
   DWORD pid = 0;
   (void)unused;
   GetWindowThreadProcessId(w, &pid);
   if (pid == g_pid && IsWindowVisible(w)) {
-    g_seen = TRUE;
-    return FALSE;
+    BOOL page = !g_page_wanted;
+    if (!page) EnumChildWindows(w, look_for_page, (LPARAM)&page);
+    if (page) {
+      g_seen = TRUE;
+      return FALSE;
+    }
   }
   return TRUE;
 }
@@ -30,6 +45,10 @@ int main(void) {
     while (*line && *line != ' ') ++line;
   }
   while (*line == ' ') ++line;
+  if (!strncmp(line, "--page ", 7)) {
+    g_page_wanted = TRUE;
+    line += 7;
+  }
   char command[2048];
   lstrcpynA(command, line, sizeof command);
 
