@@ -454,7 +454,8 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
 
   create_directories(destination);
   named = temporary_name(destination, temporary, ".$$A", &copy);
-  if (!named || !is_valid(copy)) return stop(state, kErrCannotCreate, named ? temporary : destination);
+  if (!named || !is_valid(copy))
+    return stop(state, kErrCannotCreate, named ? temporary : destination);
   if (*string_at(state, 5, 2) && state.callbacks.show_current_file)
     state.callbacks.show_current_file(state, destination);
   if (fill_temporary(state, record, marks, destination, temporary, copy, progress_from,
