@@ -10,6 +10,7 @@
 #include "memory.h"
 #include "package_format.h"
 #include "patch.h"
+#include "platform.h"
 #include "registration.h"
 #include "streams.h"
 #include "string_table.h"
@@ -93,6 +94,38 @@ bool replace_file(SetupState& state, const char* destination, const char* tempor
   return true;
 }
 
+// Renames the open `file` onto `destination` through its handle (opened
+// with DELETE access), so the system need not open it again by name. False
+// without a handle, on Windows 95/98/Me, for a destination that is not a
+// plain "X:\\..." path, and when the rename fails (for one, the destination
+// exists and `replace` is false, or it is in use).
+bool rename_open_file(const SetupState& state, FileHandle file, const char* destination,
+                      bool replace) {
+  typedef LONG(WINAPI * SetInformationFile)(HANDLE, void*, void*, ULONG, int);
+  struct {
+    ULONG replace;  // a BOOLEAN, the padding after it zero
+    HANDLE root;
+    ULONG length;
+    WCHAR name[4 + kMaxPath];
+  } info;
+  char path[4 + kMaxPath];
+  if (!is_valid(file) || !state.is_nt) return false;
+  memcpy(path, "\\??\\", 4);
+  // The full path the name-based calls would use: no "." or ".." parts, no
+  // trailing dots or spaces, no device names.
+  DWORD n = GetFullPathNameA(destination, kMaxPath, path + 4, NULL);
+  if (n - 1 >= kMaxPath - 1 || path[5] != ':' || path[6] != '\\') return false;
+  SetInformationFile set = (SetInformationFile)GetProcAddress(GetModuleHandleA("ntdll.dll"),
+                                                              "NtSetInformationFile");
+  // Never fails: the buffer has room for every character.
+  int chars = MultiByteToWideChar(CP_ACP, 0, path, -1, info.name, 4 + kMaxPath);
+  info.replace = replace;
+  info.root = NULL;
+  info.length = (chars - 1) * sizeof(WCHAR);
+  ULONG_PTR status[2];
+  return set && set(file, status, &info, sizeof info, 10 /* FileRenameInformation */) >= 0;
+}
+
 // Last 8 bytes of an uninstaller that already carries uninstall data: the
 // end block head with flags bit 1.
 bool ends_with_uninstall_data(const char* path) {
@@ -158,7 +191,7 @@ int unpack(SetupState& state, const uint8_t* record, FileHandle output, uint32_t
 // A patch record: its base file goes into the temporary copy (from the
 // source folder when the base is external, else unpacked and checked),
 // then the patch turns it into the new file.
-int fill_patched(SetupState& state, const uint8_t* record, FileHandle out,
+int fill_patched(SetupState& state, const uint8_t* record, FileHandle& out,
                  const char* destination, const char* temporary, int from, int to) {
   const uint8_t* base = base_record(state, record);
   const char* name = file_record_string(record, kStrPackagePath);
@@ -189,16 +222,16 @@ int fill_patched(SetupState& state, const uint8_t* record, FileHandle out,
   return code;
 }
 
-// Step 6 and 7: fills the temporary copy. Returns 0 or the error code.
+// Step 6 and 7: fills the temporary copy, created open in `out`. A plain
+// record leaves it open for the rename; the others close it. Returns 0 or
+// the error code.
 int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
-                   const char* destination, const char* temporary, int from, int to) {
+                   const char* destination, const char* temporary, FileHandle& out, int from,
+                   int to) {
   uint32_t flags = record_u32(record, kRecFlags);
-  if (flags & kFileExternal)
+  if (flags & kFileExternal) {
+    close_file(out);
     return copy_external(state, file_record_string(record, kStrPackagePath), temporary);
-  FileHandle out = create_for_writing(temporary);
-  if (!is_valid(out)) {
-    stop(state, kErrCannotCreate, temporary);
-    return kErrCannotCreate;
   }
   if (marks & kStatePatch) return fill_patched(state, record, out, destination, temporary, from, to);
   uint32_t written = 0, checksum = 0;
@@ -220,7 +253,6 @@ int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
     SetFileTime(out, (const FILETIME*)times, (const FILETIME*)(times + 8),
                 (const FILETIME*)(times + 16));
   }
-  close_file(out);
   return code ? code : check_unpacked(state, record, written, checksum, destination);
 }
 
@@ -232,27 +264,29 @@ bool keep_deferred_copy(uint8_t* record, const char* temporary) {
   return true;
 }
 
+// The short form of `path`, or the path itself where it has none.
+void short_path(const char* path, char* out) {
+  if (!GetShortPathNameA(path, out, MAX_PATH)) lstrcpynA(out, path, MAX_PATH);
+}
+
 // Windows 95/98/Me: renames wait in WININIT.INI, section [Rename], as
 // "destination=source" with short paths; "NUL=file" deletes.
 bool schedule_in_wininit(const char* destination, const char* file) {
-  char ini[MAX_PATH], short_file[MAX_PATH];
-  GetWindowsDirectoryA(ini, MAX_PATH);
-  size_t n = strlen(ini);
-  if (n && ini[n - 1] == '\\') ini[--n] = 0;
-  lstrcatA(ini, "\\WININIT.INI");
-  if (!GetShortPathNameA(file, short_file, MAX_PATH)) lstrcpynA(short_file, file, MAX_PATH);
-  if (destination) {
-    char short_destination[MAX_PATH];
-    if (!GetShortPathNameA(destination, short_destination, MAX_PATH))
-      lstrcpynA(short_destination, destination, MAX_PATH);
-    WritePrivateProfileStringA("Rename", short_destination, short_file, ini);
-    WritePrivateProfileStringA(NULL, NULL, NULL, ini);
-    return true;
-  }
+  char ini[MAX_PATH], short_file[MAX_PATH], short_destination[MAX_PATH];
+  windows_folder(ini);
+  add_backslash(ini);
+  append_path(ini, "WININIT.INI");
+  short_path(file, short_file);
   // Several deletions need several keys named NUL, which the profile calls
-  // cannot write: write "xyz=file", then rename the key by hand.
-  WritePrivateProfileStringA("Rename", "xyz", short_file, ini);
+  // cannot write: a deletion writes "xyz=file", then renames the key by hand.
+  const char* key = "xyz";
+  if (destination) {
+    short_path(destination, short_destination);
+    key = short_destination;
+  }
+  WritePrivateProfileStringA("Rename", key, short_file, ini);
   WritePrivateProfileStringA(NULL, NULL, NULL, ini);
+  if (destination) return true;
   HANDLE h = CreateFileA(ini, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
   if (h == INVALID_HANDLE_VALUE) return true;
   DWORD size = GetFileSize(h, NULL), got = 0;
@@ -277,16 +311,24 @@ bool schedule_in_wininit(const char* destination, const char* file) {
 
 }  // namespace
 
-bool temporary_name(const char* path, char* temporary, const char* extension) {
+bool temporary_name(const char* path, char* temporary, const char* extension,
+                    FileHandle* created) {
   if (strlen(path) + 4 >= kMaxPath) return false;
   copy_path(temporary, path);
   replace_extension(temporary, extension);
   char* last = temporary + strlen(temporary) - 1;
-  while (path_exists(temporary)) {
+  for (;;) {
+    if (created) {
+      HANDLE h = CreateFileA(temporary, GENERIC_WRITE | DELETE, 0, NULL, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, NULL);
+      *created = h;
+      if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return true;
+    } else if (!path_exists(temporary)) {
+      return true;
+    }
     if (*last == 'Z') return false;
     ++*last;
   }
-  return true;
 }
 
 int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, uint32_t checksum,
@@ -310,12 +352,20 @@ void forget_deferred_copy(uint8_t* record) {
 }
 
 int move_into_place(SetupState& state, const uint8_t* record, const char* destination,
-                    const char* temporary) {
+                    const char* temporary, FileHandle copy) {
+  // An absent destination is taken by the first rename through the handle,
+  // without a look for it beforehand.
+  if (rename_open_file(state, copy, destination, false)) {
+    close_file(copy);
+    return kOutcomeInstalled;
+  }
   DWORD attributes = GetFileAttributesA(destination);
   bool existed = attributes != INVALID_FILE_ATTRIBUTES;
   bool read_only = existed && (attributes & FILE_ATTRIBUTE_READONLY);
   if (read_only) SetFileAttributesA(destination, attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (!replace_file(state, destination, temporary, existed)) {
+  bool moved = rename_open_file(state, copy, destination, true);
+  close_file(copy);
+  if (!moved && !replace_file(state, destination, temporary, existed)) {
     if (read_only) SetFileAttributesA(destination, attributes);
     return in_use_check(state, record, destination, temporary);
   }
@@ -394,16 +444,23 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
 
   int outcome = kOutcomeLeft;
   char temporary[kMaxPath];
+  FileHandle copy;
+  bool named;
+  bool deferred;
   if ((flags & kFileOnlyIfAbsent) && path_exists(destination)) goto follow_up;
   if (locked && has_content(destination, record_u32(record, kRecSize),
                             record_u32(record, kRecChecksum)))
     goto follow_up;
 
   create_directories(destination);
-  if (!temporary_name(destination, temporary, ".$$A")) return stop(state, kErrCannotCreate, destination);
+  named = temporary_name(destination, temporary, ".$$A", &copy);
+  if (!named || !is_valid(copy))
+    return stop(state, kErrCannotCreate, named ? temporary : destination);
   if (*string_at(state, 5, 2) && state.callbacks.show_current_file)
     state.callbacks.show_current_file(state, destination);
-  if (fill_temporary(state, record, marks, destination, temporary, progress_from, progress_to) != 0) {
+  if (fill_temporary(state, record, marks, destination, temporary, copy, progress_from,
+                     progress_to) != 0) {
+    close_file(copy);
     DeleteFileA(temporary);
     return false;
   }
@@ -411,7 +468,9 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
     remove_font(state, destination);
     locked = file_is_locked(destination);
   }
-  if (type == kDestShared || (flags & kFileSelfRegistering)) {
+  deferred = type == kDestShared || (flags & kFileSelfRegistering);
+  if (deferred || locked) close_file(copy);  // these go by name, the deferred ones later
+  if (deferred) {
     if (!keep_deferred_copy(record, temporary)) {
       DeleteFileA(temporary);
       return stop(state, kErrOutOfMemory, nullptr);
@@ -426,7 +485,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
       state.restart_requested = 1;
     }
   } else {
-    outcome = move_into_place(state, record, destination, temporary);
+    outcome = move_into_place(state, record, destination, temporary, copy);
   }
   if (outcome == kOutcomeFailed) {
     DeleteFileA(temporary);

@@ -13,8 +13,10 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from,
 // Moves `temporary` onto `destination` and returns the outcome: 23 or 25;
 // 500 (restart requested) or 23 (identical) when the destination is in use;
 // 27 when it cannot be replaced at all (the temporary copy is left).
+// `copy`, when given, is the copy still open with DELETE access: it is
+// renamed through that handle where the system allows, and closed.
 int move_into_place(SetupState& state, const uint8_t* record, const char* destination,
-                    const char* temporary);
+                    const char* temporary, FileHandle copy = invalid_file());
 // Schedules `file` to replace `destination` at the next Windows start, or
 // to be deleted when destination is null. True on success.
 bool replace_at_reboot(SetupState& state, const char* destination, const char* file);
@@ -24,8 +26,12 @@ bool check_installed_version(SetupState& state, const uint8_t* record, const cha
 // `path` with the extension of its name replaced by `extension` (".$$A"
 // for temporary copies); while a file of that name exists, its last
 // character counts up. False when no name is free or the name would not
-// fit (it must never fall back onto the path itself).
-bool temporary_name(const char* path, char* temporary, const char* extension);
+// fit (it must never fall back onto the path itself). With `created`, each
+// name is tried by creating the file new, which tests the name and takes it
+// in one call; the file is left open there with DELETE access for writing
+// and renaming, or invalid when it could not be created.
+bool temporary_name(const char* path, char* temporary, const char* extension,
+                    FileHandle* created = nullptr);
 // Step 7 of a record's installation: the bytes written against the record's
 // size and checksum. A mismatch is accepted with /R or when the user agrees;
 // otherwise returns 21 with the error set.

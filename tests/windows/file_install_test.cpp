@@ -149,6 +149,49 @@ TEST_F(FileInstallTest, NewAndReplacedFiles) {
   EXPECT_EQ(0, state.restart_requested);
 }
 
+// "cafe.txt" with an e acute, in the ANSI code page; plain where it has none.
+std::string name_beyond_ascii() {
+  char name[16];
+  BOOL defaulted = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, 0, L"caf\u00e9.txt", -1, name, sizeof name, NULL, &defaulted);
+  return n && !defaulted ? name : "cafe.txt";
+}
+
+// The copy is renamed through its open handle, which takes the name in the
+// system's own form: the file must still land where, and under the name,
+// the name-based calls put it, and an existing name in another case must be
+// replaced, not doubled.
+TEST_F(FileInstallTest, DestinationNamesAsWindowsReadsThem) {
+  const std::string ansi = name_beyond_ascii();
+  struct Case {
+    std::string path, installed;
+    int outcome;
+  } cases[] = {
+      {"readme.txt", "README.TXT", kOutcomeReplaced},
+      {"notes.", "notes", kOutcomeInstalled},  // trailing dot dropped
+      {"sub\\.\\c.txt", "sub\\c.txt", kOutcomeInstalled},
+      {ansi, ansi, kOutcomeInstalled},
+      {"data", "data", kOutcomeInstalled},  // "data.$$A" is a folder: "data.$$B"
+  };
+  ASSERT_TRUE(CreateDirectoryA(app.c_str(), NULL));
+  ASSERT_TRUE(write_file(app + "\\README.TXT", text_bytes("old")));
+  ASSERT_TRUE(CreateDirectoryA((app + "\\data.$$A").c_str(), NULL));
+  std::vector<TestFileRecord> records;
+  for (const Case& c : cases) records.push_back(stored(c.path, "new " + c.path));
+  load(records);
+  for (uint32_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(cases[i].path);
+    ASSERT_TRUE(install(i));
+    EXPECT_EQ(cases[i].outcome, outcome(i));
+    EXPECT_EQ("new " + cases[i].path, content(app + "\\" + cases[i].installed));
+  }
+  std::vector<std::string> expected = {"README.TXT", ansi, "data", "data.$$A", "notes", "sub"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, files_in(app));
+  EXPECT_EQ(std::vector<std::string>{"c.txt"}, files_in(app + "\\sub"));
+  EXPECT_EQ(std::vector<std::string>{}, files_in(app + "\\data.$$A"));
+}
+
 TEST_F(FileInstallTest, RecordsThatWriteNoFile) {
   TestFileRecord keep = stored("keep.txt", "new");
   keep.flags |= kFileOnlyIfAbsent | kFileNoReturn | kFileScreenSaver;
