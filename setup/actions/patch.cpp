@@ -41,6 +41,8 @@ bool apply_patch(SetupState& state, const uint8_t* record, const char* base_file
   }
   if (code == 0) return true;
   state.error_code = code;
-  DeleteFileA(result);
+  // Only a result this run made: before that `result` is unset, or names
+  // another run's copy when every name was taken.
+  if (code != kErrCannotOpen && code != kErrCannotCreate) DeleteFileA(result);
   return false;
 }

@@ -232,6 +232,23 @@ TEST_F(PatchRecordTest, TheResultReplacesTheTemporaryCopy) {
   EXPECT_EQ("someone's", content(app + "\\new.$AA"));
 }
 
+// Every name the result could take belongs to someone else: the run stops
+// and leaves all of them alone.
+TEST_F(PatchRecordTest, NoFreeResultNameTouchesNoOtherFile) {
+  TestFileRecord p = patch("new.txt", streams({0x81, 0x09, 0x8A, 0xA2, 0xAC}, "XYZ"), "XYabcdefghijZ0123");
+  ASSERT_TRUE(CreateDirectoryA(app.c_str(), NULL));
+  ASSERT_TRUE(write_file(app + "\\new.txt", text_bytes("the old version")));
+  for (char c = 'A'; c <= 'Z'; ++c)
+    ASSERT_TRUE(write_file(app + "\\new.$A" + c, text_bytes(std::string("someone's ") + c)));
+  load({base, p});
+  EXPECT_FALSE(install(1));
+  EXPECT_EQ(kErrCannotCreate, state.error_code);
+  EXPECT_EQ("the old version", content(app + "\\new.txt"));
+  for (char c = 'A'; c <= 'Z'; ++c)
+    EXPECT_EQ(std::string("someone's ") + c, content(app + "\\new.$A" + c)) << c;
+  EXPECT_EQ(26, temporary_copies(app));  // and the run's own copy is gone
+}
+
 TEST_F(PatchRecordTest, FailuresLeaveTheDestinationAsItWas) {
   const std::string result = "XYabcdefghijZ0123";
   struct Case {
