@@ -5,7 +5,8 @@
 // changed.
 //
 //   corruption_sweep --scratch DIR --installer FILE [--disks N] [--target K]
-//       [--header-stride H] [--data-stride D] [--from I] [--results FILE]
+//       [--header-stride H] [--data-stride D] [--order file|spread]
+//       [--from I] [--extent M] [--results FILE]
 //       [--timeout MS] [--fault-at I --fault crash|hang]
 //   corruption_sweep --summary RESULTS...
 //
@@ -15,6 +16,13 @@
 // block, data size; a disk file's own size field) every structure byte is
 // taken and block interiors with stride H; the data area with stride D.
 // Cuts and flips each cover the same positions.
+//
+// Order "file" (the default) runs every cut, then every flip, in file order.
+// Order "spread" is for runs too long to finish in one sitting: the header
+// positions in file order, then the data positions coarse to fine (bit-
+// reversed), each position cut then flipped, so that any first part of the
+// run is an even sample of the file. --extent M stops the run at M per mille
+// of the variants (from 1 to 1000); a later run goes on with --from.
 //
 // Every variant appends one line to the results file:
 //   index target cut|flip position header|data outcome | verdict ms=time
@@ -45,7 +53,8 @@ typedef std::vector<unsigned char> Bytes;
 struct Options {
   std::string scratch, installer, results;
   int disks = 0, target = 0;
-  long header_stride = 1, data_stride = 1, from = 0;
+  long header_stride = 1, data_stride = 1, from = 0, extent = 1000;
+  bool spread = false;
   DWORD timeout_ms = 30000;
   long fault_at = -1;  // checks the crash and hang handling: that variant
   std::string fault;   // "crash" or "hang" instead of running
@@ -386,6 +395,21 @@ struct Sweep {
     std::vector<uint32_t> out;
     for (uint32_t p = start; p < size; ++p)
       if (take[p]) out.push_back(p);
+    if (opt.spread) {
+      size_t first_data = std::lower_bound(out.begin(), out.end(), header_end) - out.begin();
+      size_t count = out.size() - first_data;
+      int bits = 0;
+      while (((size_t)1 << bits) < count) ++bits;
+      std::vector<std::pair<size_t, uint32_t>> keyed;
+      for (size_t i = 0; i < count; ++i) {
+        size_t reversed = 0;
+        for (int b = 0; b < bits; ++b)
+          if (i >> b & 1) reversed |= (size_t)1 << (bits - 1 - b);
+        keyed.push_back({reversed, out[first_data + i]});
+      }
+      std::sort(keyed.begin(), keyed.end());
+      for (size_t i = 0; i < count; ++i) out[first_data + i] = keyed[i].second;
+    }
     printf("target %d: %lu bytes, swept from %lu, data from %lu: %zu positions, %zu variants\n",
            opt.target, (unsigned long)size, (unsigned long)start, (unsigned long)header_end,
            out.size(), out.size() * 2);
@@ -446,10 +470,11 @@ struct Sweep {
   int run() {
     std::vector<uint32_t> where = positions();
     long total = (long)where.size() * 2;
+    long end = (long)(((long long)total * opt.extent + 999) / 1000);
     char progress_note[160];
-    for (long index = opt.from; index < total; ++index) {
-      bool flip = index >= (long)where.size();
-      uint32_t position = where[index % where.size()];
+    for (long index = opt.from; index < end; ++index) {
+      bool flip = opt.spread ? index % 2 == 1 : index >= (long)where.size();
+      uint32_t position = opt.spread ? where[index / 2] : where[index % where.size()];
       const char* region =
           position < (opt.target == 0 ? data_start : 4) ? "header" : "data";
       wsprintfA(g_variant, "%ld %d %s %lu %s", index, opt.target, flip ? "flip" : "cut",
@@ -538,6 +563,8 @@ int main(int argc, char** argv) {
     else if (key == "--header-stride") opt.header_stride = atol(value.c_str());
     else if (key == "--data-stride") opt.data_stride = atol(value.c_str());
     else if (key == "--from") opt.from = atol(value.c_str());
+    else if (key == "--extent") opt.extent = atol(value.c_str());
+    else if (key == "--order" && (value == "file" || value == "spread")) opt.spread = value == "spread";
     else if (key == "--results") opt.results = value;
     else if (key == "--timeout") opt.timeout_ms = (DWORD)atol(value.c_str());
     else if (key == "--fault-at") opt.fault_at = atol(value.c_str());
@@ -548,7 +575,7 @@ int main(int argc, char** argv) {
     }
   }
   if (opt.scratch.empty() || opt.installer.empty() || opt.results.empty() ||
-      opt.header_stride < 1 || opt.data_stride < 1) {
+      opt.header_stride < 1 || opt.data_stride < 1 || opt.extent < 1 || opt.extent > 1000) {
     fprintf(stderr, "usage: corruption_sweep --scratch DIR --installer FILE --results FILE ...\n");
     return 2;
   }
