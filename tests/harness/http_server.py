@@ -13,6 +13,9 @@ code. The first path component picks the behaviour:
     /drop/<path>     the full length announced, half the bytes sent, then
                      the connection closed
     /missing/<path>  404 with a small error page
+    /stall-once/<path>  the first request: the full length announced, half
+                     the bytes sent, then nothing more for a minute (for a
+                     client killed mid-download); later requests: whole
 """
 import http.server
 import os
@@ -22,10 +25,13 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = ""
+    stalled = set()
+    lock = threading.Lock()
 
     def log_message(self, *args):
         pass
@@ -47,6 +53,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        if mode == "stall-once":
+            with Handler.lock:
+                first = path not in Handler.stalled
+                Handler.stalled.add(path)
+            if first:
+                self.wfile.write(data[: len(data) // 2])
+                self.wfile.flush()
+                time.sleep(60)
+                self.close_connection = True
+                return
         if mode == "drop":
             self.wfile.write(data[: len(data) // 2])
             self.wfile.flush()

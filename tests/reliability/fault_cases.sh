@@ -143,7 +143,7 @@ print(json.dumps([{"path": n, "source": "large/" + n, "storage": "bzip2"} for n 
 build large "$large_files" || exit 2
 download_files='[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\f0.bin", "source": "f0.bin"},
   {"path": "movie.bin", "source": "movie.bin", "flags": ["download"]}]'
-for mode in drop ok missing; do
+for mode in drop ok missing stall-once; do
   build "download-$mode" "$download_files" \
     "{\"data_file_prefix\": \"http://$DOWNLOAD_SERVER/$mode/\"}" || exit 2
 done
@@ -508,6 +508,40 @@ for mode in drop missing ok; do
   tag=""
   report "download $mode" "$(outcome_text "$rc" "$run_argument")"
 done
+
+# Killed while the data file is coming in (the server stalls after half of
+# it): nothing is installed yet, the partial download stays behind in its
+# folder (nothing runs after a kill to remove it), and a second run, served
+# whole, installs everything and removes only its own download folder.
+populate "$app" a.txt data/f0.bin movie.bin
+stalled="$work/sets/download-stall-once/setup.exe"
+wine "$stalled" /Q /T "$(winpath "$app")" </dev/null >/dev/null 2>&1 &
+pid=$!
+pids+=("$pid")
+half=$(($(stat -c %s "$work/sets/download-ok/$data_file") / 2))
+for _ in $(seq 3000); do
+  got=$(find "$WINEPREFIX"/drive_c/users/*/Temp/qxztmp* -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
+  [ "${got:-0}" -ge $((half / 4096 * 4096)) ] && [ "${got:-0}" -gt 0 ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.01
+done
+ended=0
+kill -0 "$pid" 2>/dev/null || ended=1
+kill -9 "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+left=$(download_folders)
+check "killed mid-download" "$([ "$ended" -eq 0 ] && [ "${got:-0}" -gt 0 ]; echo $?)" "ended=$ended, ${got:-0} bytes"
+intact "$app" a.txt data/f0.bin movie.bin
+check "download folder left" "$([ "$left" -eq 1 ]; echo $?)" "$left"
+quiet "$stalled" "$(winpath "$app")"
+rc=$?
+bad=""
+for f in a.txt data/f0.bin movie.bin; do same "$work/src/${f##*/}" "$app/$f" || bad+=" $f"; done
+check "re-run exit 0" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
+check "re-run all installed" "$([ -z "$bad" ]; echo $?)" "$bad"
+check "re-run removes only its own folder" "$([ "$(download_folders)" -eq "$left" ]; echo $?)" "$(download_folders)"
+report "killed mid-download" "${got:-0} of $((half * 2)) bytes in; $left download folder left; re-run: exit $rc, all installed"
+rm -rf "$WINEPREFIX"/drive_c/users/*/Temp/qxztmp*
 
 # ---------------------------------------------------------------------------
 # 6. Disk files: ".D01" (holding f1 and f2) missing, cut inside f1's data,
