@@ -165,12 +165,6 @@ sweep_part() {
 # against its own start), its share of the files, round after round.
 run_job() {
   local j=$1 session=${sessions[$1]} i extent
-  "$harness" start "$session" >/dev/null || return 2
-  # The sample's separate data files, published where its prefix points
-  # (both sets number them alike); they are not damaged here.
-  local data_dir
-  data_dir=$(. "$session/session.env" && echo "$WINEPREFIX/drive_c/Lumen Atlas Data")
-  mkdir -p "$data_dir" && cp "$work"/single/*.bin "$data_dir/" || return 2
   for extent in $extents; do
     for i in "${!parts[@]}"; do
       [ $((i % jobs)) -eq "$j" ] || continue
@@ -182,6 +176,14 @@ run_job() {
   return 0
 }
 
+# The sessions start one after the other (each takes the first free
+# display). The sample's separate data files are published where its
+# prefix points (both sets number them alike); they are not damaged here.
+for session in "${sessions[@]}"; do
+  "$harness" start "$session" >/dev/null || exit 2
+  data_dir=$(. "$session/session.env" && echo "$WINEPREFIX/drive_c/Lumen Atlas Data")
+  mkdir -p "$data_dir" && cp "$work"/single/*.bin "$data_dir/" || exit 2
+done
 started=$(date +%s)
 for j in $(seq 0 $((jobs - 1))); do
   run_job "$j" &
