@@ -28,7 +28,12 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-WORK = os.path.join(ROOT, "build", "bench")
+# The architecture run.sh chose: x86 compares the 32-bit stub with NSIS's
+# x86-ansi stubs, x64 the 64-bit stub with its amd64-unicode ones.
+ARCH = os.environ.get("BENCH_ARCH", "x86")
+WORK = os.path.join(ROOT, "build", "bench" if ARCH == "x86" else "bench-x64")
+STUB = os.path.join(ROOT, "dist", *(["packsetup.exe"] if ARCH == "x86" else ["x64", "packsetup.exe"]))
+NSIS_TARGET = "Unicode false" if ARCH == "x86" else "Unicode true\nTarget amd64-unicode"
 COMPRESSORS = ("zlib", "bzip2")
 
 WORDS = (
@@ -109,12 +114,12 @@ def build_ours(work, payload, compressor):
     path = os.path.join(work, "ours-%s.json" % compressor)
     with open(path, "w") as f:
         json.dump(manifest, f)
-    run([os.path.join(ROOT, "dist", "packbuild"), "--stub", os.path.join(ROOT, "dist", "packsetup.exe"),
-         "-o", out, path], stdout=subprocess.DEVNULL)
+    run([os.path.join(ROOT, "dist", "packbuild"), "--stub", STUB, "-o", out, path],
+        stdout=subprocess.DEVNULL)
     return out
 
 
-NSIS_SCRIPT = """Unicode false
+NSIS_SCRIPT = """{target}
 SetCompressor /FINAL {compressor}
 Name "Bench"
 OutFile "{out}"
@@ -136,7 +141,7 @@ def build_nsis(work, compressor, empty=False):
         return out
     script = os.path.join(work, name.replace(".exe", ".nsi"))
     with open(script, "w") as f:
-        f.write(NSIS_SCRIPT.format(compressor=compressor, out=name,
+        f.write(NSIS_SCRIPT.format(target=NSIS_TARGET, compressor=compressor, out=name,
                                    files="" if empty else 'File /r "payload/*.*"'))
     run(["makensis", "-V1", os.path.basename(script)], cwd=work, stdout=subprocess.DEVNULL)
     return out
@@ -319,7 +324,7 @@ def main():
     base_rss = median([timed(["wine", os.path.join(tools, "minimal_window.exe"), "exit"],
                              os.path.join(logs, "minimal.log"))[2] for _ in range(3)])
 
-    stub = os.path.getsize(os.path.join(ROOT, "dist", "packsetup.exe"))
+    stub = os.path.getsize(STUB)
     nsis_empty = {c: os.path.getsize(build_nsis(work, c, empty=True)) for c in COMPRESSORS}
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
@@ -335,6 +340,8 @@ def main():
                  % (datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), len(os.sched_getaffinity(0)), cpu,
                     wine, nsis_version, platform.platform(),
                     " ".join("%.1f" % l for l in os.getloadavg())))
+    lines.append("Architecture: %s (packsetup %s against NSIS's %s stubs)."
+                 % (ARCH, os.path.relpath(STUB, ROOT), "x86-ansi" if ARCH == "x86" else "amd64-unicode"))
     lines.append("Payload: %d files, %d bytes (%s); median of %d runs each, alternating."
                  % (len(files), total, "small" if args.small else "full", args.runs))
     lines.append("")

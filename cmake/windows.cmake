@@ -1,15 +1,38 @@
 # The Windows build: the two programs, their static dependencies and the
 # tests that run under Wine.
 
-# Lean code for everything that goes into the programs.
-# The stack keeps the system's 4-byte alignment; no frame pointer.
+# The two Windows builds: i686 (PE32, the products of record) and x86-64
+# (PE32+). WINDOWS_ARCH names the build in file names and test output.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(WINDOWS_ARCH x64)
+  set(WINDOWS_TRIPLET x86_64-w64-mingw32)
+  set(WINE_ARCH win64)
+  set(STUB_BUDGET 94208)
+else()
+  set(WINDOWS_ARCH x86)
+  set(WINDOWS_TRIPLET i686-w64-mingw32)
+  set(WINE_ARCH win32)
+  set(STUB_BUDGET 91136)
+endif()
+
+# Lean code for everything that goes into the programs; no frame pointer.
 set(LEAN_FLAGS
   -Oz -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fomit-frame-pointer
-  -mpreferred-stack-boundary=2
   -fno-tree-loop-distribute-patterns -fno-ident -Wall)
+# 32-bit code keeps the system's 4-byte stack alignment (x86-64's ABI fixes 16).
+if(WINDOWS_ARCH STREQUAL "x86")
+  list(APPEND LEAN_FLAGS -mpreferred-stack-boundary=2)
+endif()
 set(LEAN_LINK -static -s -mwindows -Wl,--gc-sections)
+# The decoders are link-time-optimised objects in every program that links
+# them: their code is generated at link, on every core.
+add_link_options(-flto=auto)
 
+# Every Windows test runs inside the build tree's own Wine session, whose
+# prefix has this build's architecture.
+set(WINE_RUN env WINE_SESSION_ARCH=${WINE_ARCH}
+  ${CMAKE_SOURCE_DIR}/tests/harness/wine-session.sh run ${CMAKE_BINARY_DIR}/wine)
 # zlib from its source, built for size like the installer; the installer
 # keeps only inflate at link time. Without gzip support inflate needs no
 # CRC tables.

@@ -15,14 +15,35 @@ configure_and_build() {  # name, [--target T], extra cmake arguments...
   ninja -C "$dir" -j "$jobs" "${target[@]}" >"$dir/build.log" 2>&1 || { tail -50 "$dir/build.log" >&2; return 1; }
 }
 
-build_windows() {
-  configure_and_build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release
-  mkdir -p "$root/dist"
-  cp "$root/build/win/setup/packsetup.exe" "$root/build/win/launcher/pitchwright.exe" \
-    "$root/build/win/tools/packbuild/packbuild.exe" "$root/dist/"
-  echo "dist/packsetup.exe: $(stat -c %s "$root/dist/packsetup.exe") bytes (budget 90112)"
-  echo "dist/pitchwright.exe: $(stat -c %s "$root/dist/pitchwright.exe") bytes"
+# Windows build trees: x86 (build/win, the products of record in dist/) and
+# x64 (build/win64, its programs in dist/x64/).
+win_tree() { case "$1" in x86) echo win ;; x64) echo win64 ;; esac; }
+win_dist() { case "$1" in x86) echo "$root/dist" ;; x64) echo "$root/dist/x64" ;; esac; }
+stub_budget() { case "$1" in x86) echo 91136 ;; x64) echo 94208 ;; esac; }
+
+build_windows() {  # x86 | x64
+  local arch=$1 toolchain tree dist
+  case "$arch" in
+    x86) toolchain=mingw-i686.cmake ;;
+    x64) toolchain=mingw-x86_64.cmake ;;
+    *) echo "build_windows: unknown architecture $arch" >&2; return 1 ;;
+  esac
+  tree=$(win_tree "$arch")
+  dist=$(win_dist "$arch")
+  configure_and_build "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release || return 1
+  mkdir -p "$dist" || return 1
+  cp "$root/build/$tree/setup/packsetup.exe" "$root/build/$tree/launcher/pitchwright.exe" \
+    "$root/build/$tree/tools/packbuild/packbuild.exe" "$dist/" || return 1
+  echo "${dist#"$root/"}/packsetup.exe: $(stat -c %s "$dist/packsetup.exe") bytes (budget $(stub_budget "$arch"))"
+  echo "${dist#"$root/"}/pitchwright.exe: $(stat -c %s "$dist/pitchwright.exe") bytes"
+}
+
+# Whether this machine runs 32-bit Windows code: found by starting the
+# 32-bit Wine loader (refused with "Exec format error" where the kernel
+# runs no 32-bit code).
+runs_x86() {
+  [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
 build_native() {
@@ -42,12 +63,12 @@ build_packbuild() {
 # The sample installer of the README: examples/sample/manifest.json on the
 # dist/packsetup.exe stub, with the wizard's pictures drawn beside a copy of
 # the manifest and its files (its paths count from its own folder).
-build_sample() {
-  local work="$root/build/sample/src"
+build_sample() {  # [stub, default dist/packsetup.exe]
+  local stub=${1:-$root/dist/packsetup.exe} work="$root/build/sample/src"
   rm -rf "$work" && mkdir -p "$work" || return 1
   cp -r "$root/examples/sample/manifest.json" "$root/examples/sample/files" "$work/" || return 1
   "$root/examples/sample/make_pictures.sh" "$work/pictures" || return 1
-  "$root/dist/packbuild" --stub "$root/dist/packsetup.exe" -o "$root/build/sample/setup.exe" \
+  "$root/dist/packbuild" --stub "$stub" -o "$root/build/sample/setup.exe" \
     "$work/manifest.json" || return 1
   echo "build/sample/setup.exe: $(stat -c %s "$root/build/sample/setup.exe") bytes"
 }

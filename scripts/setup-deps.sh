@@ -13,7 +13,8 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   cmake ninja-build g++ clang python3 pkg-config
-  mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-tools
+  mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  mingw-w64-tools
   zlib1g-dev libbz2-dev libdivsufsort-dev bzip2 libgtest-dev googletest nlohmann-json3-dev
   wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils fonts-wine fonts-dejavu-core
   dpkg-dev wixl

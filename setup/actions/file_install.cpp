@@ -15,10 +15,6 @@
 #include "streams.h"
 #include "string_table.h"
 
-// The deferred copy's name lives in the record's run-time field (+36), which
-// holds a pointer only because the installer is a 32-bit program.
-static_assert(sizeof(void*) == 4, "the run-time field of a file record is 32 bits");
-
 namespace {
 
 const unsigned kStyleAskNoDefault = 0x124;  // Yes/No, question icon, No as default
@@ -256,11 +252,36 @@ int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
   return code ? code : check_unpacked(state, record, written, checksum, destination);
 }
 
-bool keep_deferred_copy(uint8_t* record, const char* temporary) {
+SetupState::DeferredCopy* find_deferred_copy(SetupState& state, const uint8_t* record) {
+  SetupState::DeferredCopies& table = state.deferred_copies;
+  for (uint32_t i = 0; i < table.count; ++i)
+    if (table.entries[i].record == record) return &table.entries[i];
+  return nullptr;
+}
+
+bool keep_deferred_copy(SetupState& state, const uint8_t* record, const char* temporary) {
   char* name = (char*)mem_alloc(kMaxPath);
   if (!name) return false;
   copy_path(name, temporary);
-  set_record_u32(record, kRecRunData, (uint32_t)(uintptr_t)name);
+  if (SetupState::DeferredCopy* entry = find_deferred_copy(state, record)) {
+    mem_free(entry->name);
+    entry->name = name;
+    return true;
+  }
+  SetupState::DeferredCopies& table = state.deferred_copies;
+  if (table.count == table.room) {
+    uint32_t room = table.room ? 2 * table.room : 16;
+    void* grown = mem_alloc(room * sizeof *table.entries);
+    if (!grown) {
+      mem_free(name);
+      return false;
+    }
+    if (table.count) memcpy(grown, table.entries, table.count * sizeof *table.entries);
+    mem_free(table.entries);
+    table.entries = (SetupState::DeferredCopy*)grown;
+    table.room = room;
+  }
+  table.entries[table.count++] = {record, name};
   return true;
 }
 
@@ -341,14 +362,20 @@ int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, u
   return 0;
 }
 
-const char* deferred_copy(const uint8_t* record) {
-  return (const char*)(uintptr_t)record_u32(record, kRecRunData);
+const char* deferred_copy(SetupState& state, const uint8_t* record) {
+  SetupState::DeferredCopy* entry = find_deferred_copy(state, record);
+  return entry ? entry->name : nullptr;
 }
 
-void forget_deferred_copy(uint8_t* record) {
-  char* name = (char*)(uintptr_t)record_u32(record, kRecRunData);
-  mem_free(name);
-  set_record_u32(record, kRecRunData, 0);
+void forget_deferred_copy(SetupState& state, const uint8_t* record) {
+  SetupState::DeferredCopy* entry = find_deferred_copy(state, record);
+  if (!entry) return;
+  mem_free(entry->name);
+  *entry = state.deferred_copies.entries[--state.deferred_copies.count];
+  if (state.deferred_copies.count == 0) {
+    mem_free(state.deferred_copies.entries);
+    state.deferred_copies = {};
+  }
 }
 
 int move_into_place(SetupState& state, const uint8_t* record, const char* destination,
@@ -471,7 +498,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
   deferred = type == kDestShared || (flags & kFileSelfRegistering);
   if (deferred || locked) close_file(copy);  // these go by name, the deferred ones later
   if (deferred) {
-    if (!keep_deferred_copy(record, temporary)) {
+    if (!keep_deferred_copy(state, record, temporary)) {
       DeleteFileA(temporary);
       return stop(state, kErrOutOfMemory, nullptr);
     }

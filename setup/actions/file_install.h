@@ -42,5 +42,5 @@ int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, u
 const uint8_t* base_record(SetupState& state, const uint8_t* record);
 // The temporary copy a deferred record (outcome 502) keeps for the finishing
 // step, or null; forget_deferred_copy frees the name (not the file).
-const char* deferred_copy(const uint8_t* record);
-void forget_deferred_copy(uint8_t* record);
+const char* deferred_copy(SetupState& state, const uint8_t* record);
+void forget_deferred_copy(SetupState& state, const uint8_t* record);

@@ -67,8 +67,8 @@ void prepare_records(SetupState& state) {
 void drop_deferred_copies(SetupState& state) {
   uint8_t* record = state.current_file_list;
   for (uint32_t i = 0; i < state.current_file_count; ++i, record += record_u32(record, kRecLength)) {
-    if (const char* copy = deferred_copy(record)) DeleteFileA(copy);
-    forget_deferred_copy(record);
+    if (const char* copy = deferred_copy(state, record)) DeleteFileA(copy);
+    forget_deferred_copy(state, record);
   }
 }
 
@@ -78,12 +78,12 @@ void drop_deferred_copies(SetupState& state) {
 void complete_deferred_files(SetupState& state) {
   uint8_t* record = state.current_file_list;
   for (uint32_t i = 0; i < state.current_file_count; ++i, record += record_u32(record, kRecLength)) {
-    const char* copy = deferred_copy(record);
+    const char* copy = deferred_copy(state, record);
     if (!copy) continue;
     destination_path(state, record);
     char destination[kMaxPath];
     copy_path(destination, state.current_path);
-    uint32_t flags = record_u32(record, kRecFlags), type = record_u32(record, kRecType);
+    uint32_t flags = record_u32(record, kRecFlags);
     uint32_t extra = record_u32(record, kRecExtraFlags);
     int outcome = kOutcomeFailed;
     if (state.error_code == 0 && destination[0]) {
@@ -117,7 +117,7 @@ void complete_deferred_files(SetupState& state) {
         copy_path(state.message_argument, destination);
       }
     }
-    forget_deferred_copy(record);
+    forget_deferred_copy(state, record);
   }
 }
 

@@ -39,7 +39,8 @@ void change_font(SetupState& state, const char* path, bool add) {
 }
 
 // A fault inside a component's registration entry must not end the
-// installer: on x86 an exception frame of our own resumes after the call.
+// installer: an exception frame of our own resumes after the call. (The
+// x86-64 build registers through regsvr32, in a process of its own.)
 #ifdef __i386__
 struct FaultFrame {
   FaultFrame* previous;
@@ -64,8 +65,26 @@ __attribute__((noinline)) void guarded_call(FARPROC entry) {
   }
   __asm__ volatile("movl %0, %%fs:0" : : "r"(frame.previous) : "memory");
 }
-#else
-void guarded_call(FARPROC entry) { entry(); }
+
+// The component's own entry point, called from its folder.
+void register_in_process(const char* path, bool do_register) {
+  UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  char previous[MAX_PATH], folder[MAX_PATH];
+  DWORD kept = GetCurrentDirectoryA(MAX_PATH, previous);
+  lstrcpynA(folder, path, MAX_PATH);
+  if (char* last = strrchr(folder, '\\')) {
+    last[last - folder == 2] = 0;  // a drive root keeps its "\"
+    SetCurrentDirectoryA(folder);
+  }
+  if (HMODULE module = LoadLibraryA(path)) {
+    FARPROC entry =
+        GetProcAddress(module, do_register ? "DllRegisterServer" : "DllUnregisterServer");
+    if (entry) guarded_call(entry);
+    FreeLibrary(module);
+  }
+  if (kept && kept < MAX_PATH) SetCurrentDirectoryA(previous);
+  SetErrorMode(mode);
+}
 #endif
 
 // Registration left to the next start: "QXLaunch000" to "QXLaunch099"
@@ -151,25 +170,15 @@ bool run_and_wait(const char* command) {
 }
 
 void call_registration(SetupState& state, const char* path, bool do_register) {
-  if (state.is_vista_or_later &&
-      run_quoted(do_register ? "regsvr32 /s" : "regsvr32 /u /s", path))
-    return;
-  UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  char previous[MAX_PATH], folder[MAX_PATH];
-  DWORD kept = GetCurrentDirectoryA(MAX_PATH, previous);
-  lstrcpynA(folder, path, MAX_PATH);
-  if (char* last = strrchr(folder, '\\')) {
-    last[last - folder == 2] = 0;  // a drive root keeps its "\"
-    SetCurrentDirectoryA(folder);
-  }
-  if (HMODULE module = LoadLibraryA(path)) {
-    FARPROC entry =
-        GetProcAddress(module, do_register ? "DllRegisterServer" : "DllUnregisterServer");
-    if (entry) guarded_call(entry);
-    FreeLibrary(module);
-  }
-  if (kept && kept < MAX_PATH) SetCurrentDirectoryA(previous);
-  SetErrorMode(mode);
+  const char* command = do_register ? "regsvr32 /s" : "regsvr32 /u /s";
+#ifdef __i386__
+  if (state.is_vista_or_later && run_quoted(command, path)) return;
+  register_in_process(path, do_register);
+#else
+  // Every x86-64 Windows has regsvr32, and a component that faults in its
+  // process cannot take the installer with it.
+  run_quoted(command, path);
+#endif
 }
 
 bool register_file(SetupState& state, const uint8_t* record, const char* destination, int outcome,

@@ -42,8 +42,12 @@ void local_date(uint32_t* year, uint32_t* month, uint32_t* day);
 void shared_file_folder(const char* name, const char* windows_dir, const char* app_dir,
                         char* folder, bool* in_use);
 
-// Predefined registry roots, as their handle values.
-const uintptr_t kHkeyClassesRoot = 0x80000000u;
-const uintptr_t kHkeyCurrentUser = 0x80000001u;
-const uintptr_t kHkeyLocalMachine = 0x80000002u;
-const uintptr_t kHkeyUsers = 0x80000003u;
+// Predefined registry roots, as their handle values: 32-bit numbers that
+// 64-bit Windows widens with their sign, as it does its own HKEY constants.
+inline constexpr uintptr_t predefined_key(uint32_t value) {
+  return (uintptr_t)(intptr_t)(int32_t)value;
+}
+const uintptr_t kHkeyClassesRoot = predefined_key(0x80000000u);
+const uintptr_t kHkeyCurrentUser = predefined_key(0x80000001u);
+const uintptr_t kHkeyLocalMachine = predefined_key(0x80000002u);
+const uintptr_t kHkeyUsers = predefined_key(0x80000003u);

@@ -144,6 +144,18 @@ struct SetupState {
   char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"
   const uint8_t* screen_saver_record;  // last handled record with kFileScreenSaver
 
+  // Temporary copies of the deferred records (shared and self-registering
+  // files), put in place at the finish. The run's own table: nothing of the
+  // package's records is taken for a pointer.
+  struct DeferredCopy {
+    const uint8_t* record;
+    char* name;  // owned, kMaxPath
+  };
+  struct DeferredCopies {
+    DeferredCopy* entries;  // owned
+    uint32_t count, room;
+  } deferred_copies;
+
   // Separate data files (download.cpp).
   struct Downloads {
     const uint8_t** queue;       // records whose data file is fetched first; owned

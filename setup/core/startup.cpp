@@ -18,6 +18,7 @@
 #include "event_programs.h"
 #include "exit_restart.h"
 #include "file_install.h"
+#include "platform.h"
 #include "install_run.h"
 #include "package_format.h"
 #include "package_reader.h"
@@ -90,7 +91,8 @@ bool installed_key_exists(const SetupState& state) {
       memchr(state.layout + offset, 0, state.layout_size - offset))
     key = (const char*)state.layout + offset;
   HKEY h;
-  if (RegOpenKeyExA((HKEY)(uintptr_t)root, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA((HKEY)predefined_key(root), key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+    return false;
   RegCloseKey(h);
   return true;
 }

@@ -7,7 +7,7 @@ set -u
 pitchwright=$1
 standin=$2
 
-game=$(make_sample_game "$pitchwright" "$standin")
+game=$(make_sample_game "$pitchwright" "$standin") || exit 1
 record="$game/standin.txt"
 wine reg delete 'HKCU\Software\PTWK' /f >/dev/null 2>&1
 

@@ -8,7 +8,7 @@ set -u
 pitchwright=$1
 standin=$2
 
-game=$(make_sample_game "$pitchwright" "$standin")
+game=$(make_sample_game "$pitchwright" "$standin") || exit 1
 record="$game/standin.txt"
 launcher=
 win=

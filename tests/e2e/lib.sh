@@ -29,11 +29,15 @@ run_exe() {
 # DLLs that ship with every Windows the programs support.
 system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comctl32|comdlg32|version|msvcrt|msimg32|shlwapi|uxtheme|wininet)\.dll$'
 
-check_pe32_gui() {  # exe
-  local exe=$1 info
-  info=$(i686-w64-mingw32-objdump -p "$exe")
-  grep -q 'file format pei-i386' <<<"$info" || fail "$exe is not PE32 i386"
-  grep -Eq '^Subsystem\s+0*2\s' <<<"$info" || fail "$exe is not a GUI program"
+# The program is a PE image of the build's architecture (x86: PE32 i386,
+# x64: PE32+ x86-64) for the given subsystem (2 GUI, 3 console) that imports
+# only system DLLs.
+check_pe() {  # exe arch subsystem
+  local exe=$1 format info
+  case "$2" in x86) format=pei-i386 ;; x64) format=pei-x86-64 ;; *) fail "unknown arch $2"; return ;; esac
+  info=$(objdump -p "$exe" 2>&1)
+  grep -q "file format $format\$" <<<"$info" || fail "$exe is not $format"
+  grep -Eq "^Subsystem\s+0*$3\s" <<<"$info" || fail "$exe is not of subsystem $3"
   local dll
   for dll in $(awk '/DLL Name:/ {print tolower($3)}' <<<"$info"); do
     grep -Eq "$system_dlls" <<<"$dll" || fail "$exe imports non-system DLL $dll"
@@ -94,9 +98,11 @@ click_ok() {  # window id
 }
 
 # A sample game tree in a fresh folder of its own; prints the folder.
+# Callers end when it fails: nothing can be tested without it.
 make_sample_game() {  # launcher_exe standin_exe
   local dir
   dir=$(mktemp -d "${TMPDIR:-/tmp}/pwgame.XXXXXX")
-  "$(dirname "${BASH_SOURCE[0]}")/../fixtures/make_sample_game.sh" "$dir/game" "$1" "$2" >/dev/null
+  "$(dirname "${BASH_SOURCE[0]}")/../fixtures/make_sample_game.sh" "$dir/game" "$1" "$2" >/dev/null ||
+    { echo "FAIL: the sample game tree could not be made" >&2; return 1; }
   echo "$dir/game"
 }

@@ -8,6 +8,10 @@
 #   wine-session.sh run STATE_DIR CMD...   runs CMD inside the session
 #                                     (starts one first when none is up)
 #   wine-session.sh shot STATE_DIR NAME    screenshot of the display
+#
+# WINE_SESSION_ARCH chooses the prefix a new session gets: win32 (the
+# default, 32-bit Wine) or win64 (64-bit Wine alone: the wine64 loader
+# called directly, since Debian's `wine` wrapper prefers the 32-bit one).
 set -euo pipefail
 
 cmd=${1:?usage: wine-session.sh start|stop|run|shot STATE_DIR ...}
@@ -36,10 +40,28 @@ stop_session() {
   rm -f "$envfile"
 }
 
+# wine, wineboot and winepath for a win64 prefix, ahead of Debian's wrappers.
+make_wine64_commands() {  # folder
+  mkdir -p "$1"
+  printf '#!/bin/sh\nexport WINELOADER=/usr/lib/wine/wine64\nexec /usr/lib/wine/wine64 "$@"\n' >"$1/wine"
+  ln -s wine "$1/wine64"
+  local tool
+  for tool in wineboot winepath; do
+    printf '#!/bin/sh\nexec "$(dirname "$0")/wine" %s.exe "$@"\n' "$tool" >"$1/$tool"
+  done
+  chmod +x "$1"/wine "$1"/wineboot "$1"/winepath
+}
+
 start_session() {
   stop_session
-  rm -rf "$state/prefix" "$state/home"
+  rm -rf "$state/prefix" "$state/home" "$state/bin"
   mkdir -p "$state/home" "$state/artifacts"
+  local arch=${WINE_SESSION_ARCH:-win32} path=$PATH
+  case "$arch" in
+    win32) ;;
+    win64) make_wine64_commands "$state/bin"; path="$state/bin:$PATH" ;;
+    *) echo "wine-session: unknown architecture $arch" >&2; exit 2 ;;
+  esac
 
   local display=""
   for n in $(seq 91 199); do
@@ -52,7 +74,8 @@ start_session() {
 
   cat >"$envfile" <<ENV
 export WINEPREFIX='$state/prefix'
-export WINEARCH=win32
+export WINEARCH='$arch'
+export PATH='$path'
 export HOME='$state/home'
 export DISPLAY=':$display'
 export WINEDEBUG=-all
@@ -66,6 +89,10 @@ ENV
   # it never holds the pipes of whoever started the session (ctest waits for
   # them to close).
   wineboot -i </dev/null >"$state/wineboot.log" 2>&1 9>&-
+  # A crash ends the program (winedbg prints its report) instead of waiting
+  # in a crash dialog nobody can see.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >>"$state/wineboot.log" 2>&1 9>&-
   # Real Windows fonts make screenshots stable (Wine would use Liberation).
   for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
     [ -f "/usr/share/wine/fonts/$f" ] && cp "/usr/share/wine/fonts/$f" "$WINEPREFIX/drive_c/windows/Fonts/"

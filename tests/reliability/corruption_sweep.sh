@@ -22,6 +22,14 @@
 # Without the paths it uses the build tree of this checkout.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# The build tree of the architecture the sessions run (WINE_SESSION_ARCH;
+# without it, what this machine can run: x86 where it runs 32-bit code).
+if [ -z "${WINE_SESSION_ARCH:-}" ]; then
+  . "$root/scripts/common.sh"
+  if runs_x86; then export WINE_SESSION_ARCH=win32; else export WINE_SESSION_ARCH=win64; fi
+fi
+tree=win
+[ "$WINE_SESSION_ARCH" = win64 ] && tree=win64
 mode=short jobs=1 resume=0
 case "${1:-}" in
   --short) shift ;;
@@ -36,11 +44,11 @@ while [ "$mode" = full ] && [ $# -gt 0 ]; do
   esac
 done
 case $jobs in '' | *[!0-9]* | 0) echo "corruption_sweep: --jobs takes a number" >&2; exit 2 ;; esac
-driver=${1:-$root/build/win/tests/reliability/corruption_sweep.exe}
+driver=${1:-$root/build/$tree/tests/reliability/corruption_sweep.exe}
 packbuild=${2:-$root/dist/packbuild}
-stub=${3:-$root/build/win/setup/packsetup.exe}
+stub=${3:-$root/build/$tree/setup/packsetup.exe}
 sample=${4:-$root/examples/sample}
-work=${5:-$root/build/win/sweep}
+work=${5:-$root/build/$tree/sweep}
 harness="$root/tests/harness/wine-session.sh"
 
 for f in "$driver" "$packbuild" "$stub" "$sample/manifest.json"; do

@@ -9,20 +9,31 @@
 # restart), and the failure message names the right file.
 #
 # Each case prints one line: case | outcome | checks. Exit 1 when any check
-# failed, 2 when the fixtures could not be made.
+# failed, 2 when the fixtures could not be made, 77 when cases were skipped.
 #
 # Drives are tmpfs mounts under the work folder mapped as drive letters of
-# the session's prefix (root only; without mount those cases are skipped).
+# the session's prefix (root only). FAULT_CASES=drives runs only the drive
+# cases, FAULT_CASES=others only the rest; without mount the drive cases are
+# skipped, and a run that skipped any ends with exit code 77 (when nothing
+# failed), so that it is never counted as passed.
 # The download case runs under tests/harness/http_server.py: the script
 # starts itself again under it.
 #
 # Usage: fault_cases.sh [HELPER_EXE PACKBUILD PACKSETUP_EXE WORK_DIR]
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-helper=${1:-$root/build/win/tests/reliability/fault_helper.exe}
+# The build tree of the architecture the sessions run (WINE_SESSION_ARCH;
+# without it, what this machine can run: x86 where it runs 32-bit code).
+if [ -z "${WINE_SESSION_ARCH:-}" ]; then
+  . "$root/scripts/common.sh"
+  if runs_x86; then export WINE_SESSION_ARCH=win32; else export WINE_SESSION_ARCH=win64; fi
+fi
+tree=win
+[ "$WINE_SESSION_ARCH" = win64 ] && tree=win64
+helper=${1:-$root/build/$tree/tests/reliability/fault_helper.exe}
 packbuild=${2:-$root/dist/packbuild}
-stub=${3:-$root/build/win/setup/packsetup.exe}
-work=${4:-$root/build/win/faults}
+stub=${3:-$root/build/$tree/setup/packsetup.exe}
+work=${4:-$root/build/$tree/faults}
 for f in "$helper" "$packbuild" "$stub"; do
   [ -e "$f" ] || { echo "fault_cases: missing $f" >&2; exit 2; }
 done
@@ -258,6 +269,8 @@ intact() {  # dir old_files...
   check "no temporary copy" "$([ "$t" -eq 0 ]; echo $?)" "$t left"
 }
 
+selection=${FAULT_CASES:-all}
+want() { [ "$selection" = all ] || [ "$selection" = "$1" ]; }
 can_mount=1
 mount_tmpfs() {  # dir size
   mkdir -p "$1" && mount -t tmpfs -o "size=$2" faultcase "$1" 2>/dev/null || return 1
@@ -266,10 +279,22 @@ mount_tmpfs() {  # dir size
 map_drive() {  # letter dir
   ln -sfn "$2" "$WINEPREFIX/dosdevices/$1:" && drives+=("$1:")
 }
-if ! mount_tmpfs "$work/mnt/probe" 1m; then
+if want drives && ! mount_tmpfs "$work/mnt/probe" 1m; then
   can_mount=0
   echo "note: mount is not permitted here; the drive cases are skipped"
 fi
+end_cases() {
+  if [ "$failures" -ne 0 ]; then
+    echo "fault_cases: $failures failed check(s) ($SECONDS s)" >&2
+    exit 1
+  fi
+  if want drives && [ "$can_mount" -eq 0 ]; then
+    echo "fault_cases: skipped the drive cases ($SECONDS s)"
+    exit 77
+  fi
+  echo "fault_cases: ok ($SECONDS s)"
+  exit 0
+}
 
 # ---------------------------------------------------------------------------
 # 1. Full drive. F: holds 2 MiB: the start's space check refuses the 3 MiB
@@ -277,7 +302,9 @@ fi
 # to is a 2 MiB volume mounted inside it: the check (which asks the drive's
 # root) passes, and the write runs out of room.
 small="$work/sets/small/setup.exe"
-if [ "$can_mount" -eq 1 ]; then
+if ! want drives; then
+  :
+elif [ "$can_mount" -eq 1 ]; then
   mount_tmpfs "$work/mnt/full" 2m && map_drive f "$work/mnt/full" || exit 2
   populate "$work/mnt/full/app" data/big.bin
   quiet "$small" 'F:\app'
@@ -334,7 +361,9 @@ fi
 # ---------------------------------------------------------------------------
 # 2. Read-only drive R:, with the target folder and older versions on it; a
 # second run names a folder that does not exist there yet.
-if [ "$can_mount" -eq 1 ]; then
+if ! want drives; then
+  :
+elif [ "$can_mount" -eq 1 ]; then
   mount_tmpfs "$work/mnt/ro" 8m && map_drive r "$work/mnt/ro" || exit 2
   populate "$work/mnt/ro/app" data/big.bin
   mount -o remount,ro "$work/mnt/ro" || exit 2
@@ -356,6 +385,7 @@ if [ "$can_mount" -eq 1 ]; then
 else
   report "read-only drive" "skipped: mount not permitted"
 fi
+want others || end_cases
 
 # ---------------------------------------------------------------------------
 # 3. A destination held open without sharing by another process: replaced
@@ -577,8 +607,4 @@ check "exit 0" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
 check "all installed" "$([ -z "$bad" ]; echo $?)" "$bad"
 report "disk files whole" "exit $rc"
 
-if [ "$failures" -ne 0 ]; then
-  echo "fault_cases: $failures failed check(s) ($SECONDS s)" >&2
-  exit 1
-fi
-echo "fault_cases: ok ($SECONDS s)"
+end_cases

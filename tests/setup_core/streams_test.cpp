@@ -239,7 +239,9 @@ TEST_F(StreamsTest, UnwritableOutputIsAWriteError) {
 TEST_F(StreamsTest, DecodingStopsAtItsPackedSize) {
   // Two streams back to back: each decoding reads only its own bytes.
   Bytes a = fixture("text.zlib"), b = fixture("runs.bz2");
-  Bytes file = {1};
+  Bytes file;
+  file.reserve(a.size() + b.size() + 2);
+  file.push_back(1);
   file.insert(file.end(), a.begin(), a.end());
   file.push_back(2);
   file.insert(file.end(), b.begin(), b.end());

@@ -348,10 +348,19 @@ TEST_F(EventProgramsTest, WhatNeedsTheCopyAfterARestart) {
 
 TEST_F(EventProgramsTest, MsiPackageGoesThroughMsiexec) {
   const char kProbeKey[] = "Software\\QxEventProbe";
+  // The package is a 32-bit one: 64-bit Windows gives it the 32-bit program
+  // folder and registry view.
+#ifdef _WIN64
+  const char kProgramFiles[] = "ProgramFiles(x86)";
+  const REGSAM kView = KEY_WOW64_32KEY;
+#else
+  const char kProgramFiles[] = "ProgramFiles";
+  const REGSAM kView = 0;
+#endif
   char program_files[MAX_PATH];
-  ASSERT_TRUE(GetEnvironmentVariableA("ProgramFiles", program_files, MAX_PATH));
+  ASSERT_TRUE(GetEnvironmentVariableA(kProgramFiles, program_files, MAX_PATH));
   std::string installed = std::string(program_files) + "\\QxEventProbe\\probe.txt";
-  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProbeKey);
+  RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kProbeKey, kView, 0);
   ASSERT_FALSE(file_exists(installed));
   std::string msi = app + "\\Probe Setup.MSI";
   ASSERT_TRUE(write_file(msi, fixture("probe.msi")));
@@ -359,7 +368,7 @@ TEST_F(EventProgramsTest, MsiPackageGoesThroughMsiexec) {
   run_event_programs(state, 1, kKindAll, true);
   EXPECT_TRUE(file_exists(installed));
   HKEY h;
-  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProbeKey, 0, KEY_READ, &h));
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProbeKey, 0, KEY_READ | kView, &h));
   char value[MAX_PATH] = "";
   DWORD size = sizeof value;
   RegQueryValueExA(h, "Value", NULL, NULL, (BYTE*)value, &size);

@@ -105,7 +105,7 @@ class FileInstallTest : public ::testing::Test {
   int outcome(uint32_t i) { return record_state(record(i)); }
   void forget_all() {
     for (uint32_t i = 0; state.current_file_list && i < state.current_file_count; ++i)
-      forget_deferred_copy(record(i));
+      forget_deferred_copy(state, record(i));
   }
   std::string content(const std::string& path) {
     Bytes b = read_file(path);
@@ -301,8 +301,8 @@ TEST_F(FileInstallTest, DeferredRecordsKeepTheirTemporaryCopy) {
     ASSERT_TRUE(install(i));
     EXPECT_EQ(kOutcomeDeferred, outcome(i));
   }
-  EXPECT_EQ(app + "\\server.$$B", deferred_copy(record(0)));  // the next free name
-  EXPECT_EQ(app + "\\noext.$$A", deferred_copy(record(1)));   // appended
+  EXPECT_EQ(app + "\\server.$$B", deferred_copy(state, record(0)));  // the next free name
+  EXPECT_EQ(app + "\\noext.$$A", deferred_copy(state, record(1)));   // appended
   EXPECT_EQ("component", content(app + "\\server.$$B"));
   EXPECT_EQ("someone else's", content(app + "\\server.$$A"));
   EXPECT_FALSE(file_exists(app + "\\server.dll"));

@@ -239,6 +239,35 @@ TEST_F(InstallRunTest, BuiltInstallerInstallsAndWritesUninstallData) {
   EXPECT_EQ("<no key>", read_value(HKEY_LOCAL_MACHINE, "DisplayName"));
 }
 
+// A record's run-time field (+36) as a package may carry it: any value,
+// never an address. Deferred copies (shared files) still take their place
+// at the finish, and nothing else is renamed, deleted or freed.
+TEST_F(InstallRunTest, RunTimeFieldFromThePackageIsNeverAnAddress) {
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  std::string shared = "pkf" + std::to_string(GetCurrentProcessId()) + ".dat";
+  source("a.txt", "alpha");
+  source("shared.dat", "shared");
+  build_and_load(R"("files": [
+        {"path": "a.txt", "source": "src/a.txt", "storage": "zlib"},
+        {"path": ")" + shared + R"(", "source": "src/shared.dat", "type": "windows",
+         "flags": ["shared"]},
+        {"path": "b.txt", "source": "src/a.txt"}])");
+  const uint32_t kValues[] = {0x00401000u, 0xFFFFFFFFu, 0x12345678u};
+  for (uint32_t i = 0; i < 3; ++i) set_record_u32(record(i), kRecRunData, kValues[i]);
+
+  EXPECT_EQ(0, run_installation_headless(state));
+  EXPECT_EQ("alpha", content(app + "\\a.txt"));
+  EXPECT_EQ("alpha", content(app + "\\b.txt"));
+  std::string shared_path = std::string(windows) + "\\" + shared;
+  EXPECT_EQ("shared", content(shared_path));
+  EXPECT_EQ(kOutcomeInstalled, record_state(record(1)));
+  DeleteFileA(shared_path.c_str());
+  std::vector<std::string> tree;
+  list_tree(app, "", tree);
+  EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt"}), tree);
+}
+
 // Where the uninstall entry goes, and that a version check reads the
 // program's own version resource.
 TEST_F(InstallRunTest, UninstallEntryPerUserOrPerMachine) {

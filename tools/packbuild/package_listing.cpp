@@ -41,11 +41,25 @@ int read_body(SetupState& state, FileHandle h, ListedBlock& b) {
 
 }  // namespace
 
+int program_kind(const uint8_t* head, size_t size) {
+  if (size < 0x40 || head[0] != 'M' || head[1] != 'Z') return kProgramUnknown;
+  uint32_t pe = get_u32(head + 0x3C);
+  if (pe > size - 26 || memcmp(head + pe, "PE\0\0", 4) != 0) return kProgramUnknown;
+  uint16_t machine = get_u16(head + pe + 4), magic = get_u16(head + pe + 24);
+  if (machine == 0x014C && magic == 0x10B) return kProgramX86;
+  if (machine == 0x8664 && magic == 0x20B) return kProgramX64;
+  return kProgramUnknown;
+}
+
 int read_package(const std::string& path, PackageListing& listing) {
   listing = PackageListing();
   OpenFile file(path);
   if (!is_valid(file.h)) return kListCannotOpen;
   listing.file_size = file_size(file.h);
+  uint8_t head[1024];
+  uint32_t head_size = listing.file_size < sizeof head ? listing.file_size : sizeof head;
+  if (read_exact(file.h, head, head_size) == kIoOk)
+    listing.program_kind = program_kind(head, head_size);
   SetupState state;
   init_setup_state(state);
   bool found = locate_package(state, file.h);
@@ -131,8 +145,11 @@ static std::string format(const char* fmt, ...) {
 }
 
 std::string describe_package(const std::string& path, const PackageListing& p) {
-  std::string out = format("%s: %u bytes, package at %u\n", path.c_str(), p.file_size,
-                           p.package_offset);
+  static const char* const kKinds[] = {"an unknown program",
+                                       "the 32-bit installer (PE32, i386)",
+                                       "the 64-bit installer (PE32+, x86-64)"};
+  std::string out = format("%s: %u bytes, package at %u, on %s\n", path.c_str(), p.file_size,
+                           p.package_offset, kKinds[p.program_kind]);
   int language = -1;
   for (const ListedBlock& b : p.blocks) {
     out += format("block %5u %-18s flags 0x%04X size %u", b.tag, tag_name(b.tag), b.flags, b.size);

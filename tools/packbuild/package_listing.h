@@ -23,8 +23,16 @@ struct ListedDisk {
   uint32_t data_held;  // its u32 head
 };
 
+// The Windows program the package rides on, from its PE headers.
+enum ProgramKind {
+  kProgramUnknown = 0,
+  kProgramX86 = 1,  // PE32, i386: the 32-bit installer
+  kProgramX64 = 2,  // PE32+, x86-64: the installer for 64-bit Windows
+};
+
 struct PackageListing {
   uint32_t file_size;
+  int program_kind;
   uint32_t package_offset;  // first block head, after the magic
   std::vector<ListedBlock> blocks;
   uint16_t end_flags;
@@ -41,6 +49,9 @@ enum ListResult {
 };
 
 int read_package(const std::string& path, PackageListing& listing);
+// The kind of program whose first bytes are `head` (the DOS header's offset
+// of the PE headers, the signature and the machine field).
+int program_kind(const uint8_t* head, size_t size);
 // The text of packbuild --list.
 std::string describe_package(const std::string& path, const PackageListing& listing);
 const char* tag_name(uint16_t tag);
