@@ -77,3 +77,20 @@ build_fuzz() {
   configure_and_build fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DBUILD_FUZZERS=ON -DCMAKE_BUILD_TYPE=Debug
 }
+
+# Counts of a ctest run from its output on standard input: "PASSED FAILED
+# SKIPPED". Tests that did not run (skipped, disabled) count as skipped,
+# never as passed; output without ctest's summary line counts as one failure.
+ctest_counts() {
+  local out line f total s
+  out=$(cat)
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' <<<"$out" | tail -1)
+  if [ -z "$line" ]; then
+    echo "0 1 0"
+    return
+  fi
+  f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  s=$(sed -n '/The following tests did not run:/,/^$/p' <<<"$out" | grep -cE '\((Skipped|Disabled)\)')
+  echo "$((total - f - s)) $f $s"
+}

@@ -41,26 +41,15 @@ build_fuzz || exit 1
 passed=0
 failed=0
 skipped=0
-# Runs ctest in a build tree and adds its counts. Tests that did not run
-# (skipped, disabled) count as skipped, never as passed; a ctest that ends
-# without its summary line counts as one failure.
+# Runs ctest in a build tree and adds its counts (ctest_counts).
 run_ctest() {  # build dir, label, extra ctest arguments...
-  local dir=$1 label=$2 out
+  local dir=$1 label=$2 out p f s
   shift 2
   echo "== $label"
   out=$(cd "$root/build/$dir" && ctest --output-on-failure -j "$jobs" "$@" 2>&1)
   echo "$out" | grep -vE '^\s*(Start|Test project)' | sed '/^$/d'
-  local line
-  line=$(echo "$out" | grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' | tail -1)
-  if [ -z "$line" ]; then
-    failed=$((failed + 1))
-    return
-  fi
-  local f total s
-  f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
-  total=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
-  s=$(echo "$out" | sed -n '/The following tests did not run:/,/^$/p' | grep -cE '\((Skipped|Disabled)\)')
-  passed=$((passed + total - f - s))
+  read -r p f s < <(ctest_counts <<<"$out")
+  passed=$((passed + p))
   failed=$((failed + f))
   skipped=$((skipped + s))
 }

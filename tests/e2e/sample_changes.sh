@@ -132,6 +132,12 @@ expect_eq "REG_SZ Paris" "$(reg_value "$app_key\\Settings" Observer)" "Observer 
 expect_eq "REG_SZ metric" "$(reg_value "$app_key\\Settings" Units)" "Units"
 expect_eq "REG_SZ $target_win\\constellations.txt" "$(reg_value "$shared_key" Catalogue)" \
   "HKLM Catalogue"
+# The x86-64 installer writes the native view of 64-bit Windows, never the
+# 32-bit programs' one.
+if [ "${WINEARCH:-}" = win64 ]; then
+  expect_eq "" "$(reg_value 'HKLM\Software\Wow6432Node\Quillfeather\Shared' Catalogue)" \
+    "HKLM Catalogue in the 32-bit view"
+fi
 
 # Shortcuts as the shell reads them: target, arguments, working folder,
 # icon, icon index, show command (1 normal, 3 maximised, 7 minimised).
