@@ -67,7 +67,9 @@ void edit_file(const char* path, const FileEdit& edit, const char* text, uint32_
 // The current language's file-edit list, in order; failures skip an entry.
 void apply_file_edits(SetupState& state);
 
-// The Macintosh full name (platform 1, name 4) of a TrueType file, with
-// room left for " (TrueType)" in a kFontNameSize buffer; empty when none.
+// The Macintosh full name (platform 1, name 4) of a TrueType file, else its
+// Windows full name (platform 3, name 4; US English when there are several)
+// in the system's code page, with room left for " (TrueType)" in a
+// kFontNameSize buffer; empty when it has neither.
 const uint32_t kFontNameSize = 520;
 void read_font_name(const char* path, char* name);

@@ -252,36 +252,20 @@ int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
   return code ? code : check_unpacked(state, record, written, checksum, destination);
 }
 
-SetupState::DeferredCopy* find_deferred_copy(SetupState& state, const uint8_t* record) {
-  SetupState::DeferredCopies& table = state.deferred_copies;
-  for (uint32_t i = 0; i < table.count; ++i)
-    if (table.entries[i].record == record) return &table.entries[i];
-  return nullptr;
+// The link that holds `record`'s copy, or the null link at the list's end.
+DeferredCopy** find_deferred_copy(SetupState& state, const uint8_t* record) {
+  DeferredCopy** link = &state.deferred_copies;
+  while (*link && (*link)->record != record) link = &(*link)->next;
+  return link;
 }
 
 bool keep_deferred_copy(SetupState& state, const uint8_t* record, const char* temporary) {
-  char* name = (char*)mem_alloc(kMaxPath);
-  if (!name) return false;
-  copy_path(name, temporary);
-  if (SetupState::DeferredCopy* entry = find_deferred_copy(state, record)) {
-    mem_free(entry->name);
-    entry->name = name;
-    return true;
+  DeferredCopy** link = find_deferred_copy(state, record);
+  if (!*link) {
+    if (!(*link = (DeferredCopy*)mem_alloc(sizeof(DeferredCopy)))) return false;
+    (*link)->record = record;
   }
-  SetupState::DeferredCopies& table = state.deferred_copies;
-  if (table.count == table.room) {
-    uint32_t room = table.room ? 2 * table.room : 16;
-    void* grown = mem_alloc(room * sizeof *table.entries);
-    if (!grown) {
-      mem_free(name);
-      return false;
-    }
-    if (table.count) memcpy(grown, table.entries, table.count * sizeof *table.entries);
-    mem_free(table.entries);
-    table.entries = (SetupState::DeferredCopy*)grown;
-    table.room = room;
-  }
-  table.entries[table.count++] = {record, name};
+  copy_path((*link)->name, temporary);
   return true;
 }
 
@@ -363,18 +347,15 @@ int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, u
 }
 
 const char* deferred_copy(SetupState& state, const uint8_t* record) {
-  SetupState::DeferredCopy* entry = find_deferred_copy(state, record);
-  return entry ? entry->name : nullptr;
+  DeferredCopy* copy = *find_deferred_copy(state, record);
+  return copy ? copy->name : nullptr;
 }
 
 void forget_deferred_copy(SetupState& state, const uint8_t* record) {
-  SetupState::DeferredCopy* entry = find_deferred_copy(state, record);
-  if (!entry) return;
-  mem_free(entry->name);
-  *entry = state.deferred_copies.entries[--state.deferred_copies.count];
-  if (state.deferred_copies.count == 0) {
-    mem_free(state.deferred_copies.entries);
-    state.deferred_copies = {};
+  DeferredCopy** link = find_deferred_copy(state, record);
+  if (DeferredCopy* copy = *link) {
+    *link = copy->next;
+    mem_free(copy);
   }
 }
 
@@ -450,6 +431,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
 
   if (marks & kStateUninstaller) {
     copy_path(state.uninstaller_path, destination);
+    copy_path(state.uninstall_data_path, destination);
     copy_path(state.uninstall_folder, destination);
     char* last = strrchr(state.uninstall_folder, '\\');
     if (last) last[1] = 0;
@@ -527,6 +509,12 @@ follow_up:
   if (!record_follow_ups(state, record, destination, outcome,
                          outcome == kOutcomeAtRestart ? temporary : nullptr))
     return stop(state, kErrCannotReplace, destination);
+  if (marks & kStateUninstaller) {
+    // The uninstaller never lists itself; when it waits for the next start,
+    // its data goes into the copy that will take its place.
+    if (outcome == kOutcomeAtRestart) copy_path(state.uninstall_data_path, temporary);
+    set_record_state(record, kOutcomeNone);
+  }
   if (flags & kFileScreenSaver) state.screen_saver_record = record;
   if (flags & kFileNoReturn) state.cancel_locked = true;
   return true;

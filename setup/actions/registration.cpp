@@ -88,8 +88,11 @@ void register_in_process(const char* path, bool do_register) {
 #endif
 
 // Registration left to the next start: "QXLaunch000" to "QXLaunch099"
-// under RunOnce, the first free name. All taken: nothing to do.
-bool register_at_restart(SetupState& state, const char* command, const char* destination) {
+// under RunOnce, the first free name. All taken: nothing to do, which
+// counts as done; `scheduled` tells whether a value was written.
+bool register_at_restart(SetupState& state, const char* command, const char* destination,
+                         bool* scheduled) {
+  *scheduled = false;
   HKEY h;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRunOnceKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL) !=
           ERROR_SUCCESS &&
@@ -103,8 +106,9 @@ bool register_at_restart(SetupState& state, const char* command, const char* des
     if (RegQueryValueExA(h, name, NULL, NULL, NULL, NULL) == ERROR_SUCCESS) continue;
     char line[2 * MAX_PATH];
     wsprintfA(line, "%s \"%s\"", command, destination);
-    ok = RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)line, (DWORD)strlen(line) + 1) ==
-         ERROR_SUCCESS;
+    ok = *scheduled =
+        RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)line, (DWORD)strlen(line) + 1) ==
+        ERROR_SUCCESS;
     break;
   }
   RegCloseKey(h);
@@ -206,8 +210,10 @@ bool register_file(SetupState& state, const uint8_t* record, const char* destina
     call_registration(state, destination, true);
     return true;
   }
-  if (!register_at_restart(state, command, destination)) return false;
-  if (!kind) call_registration(state, destination, false);
+  bool scheduled;
+  if (!register_at_restart(state, command, destination, &scheduled)) return false;
+  // The old file is unregistered only when the new one will be registered.
+  if (!kind && scheduled) call_registration(state, destination, false);
   return true;
 }
 

@@ -77,7 +77,8 @@ void write_file_entries(SetupState& state, FileHandle file) {
     uint32_t flags = record_u32(record, kRecFlags), type = record_u32(record, kRecType);
     uint8_t entry = 0;
     if (!(flags & kFileFolder)) {
-      if (flags & kFileShared) entry |= kEntryShared;
+      // Only where a shared count was raised (never in the installation folder).
+      if ((flags & kFileShared) && type != kDestInstallDir) entry |= kEntryShared;
       if (type == kDestFonts) entry |= kEntryFont;
       if (flags & kFileSelfRegistering) entry |= kEntrySelfRegistering;
       if (flags & kFileNotInUse) entry |= kEntryNotInUse;
@@ -125,10 +126,18 @@ void write_uninstall_entry(SetupState& state) {
 void write_uninstall_data(SetupState& state) {
   FileHandle file = invalid_file();
   if (state.uninstaller_path[0]) {
-    file = open_for_update(state.uninstaller_path);
+    file = open_for_update(state.uninstall_data_path);
     // Too short to end with a block head: not an uninstaller to write into.
     if (is_valid(file) && file_size(file) < kBlockHeadSize) close_file(file);
   }
+  // The last 8 bytes are overwritten first: kept, so that data that cannot
+  // be completed leaves the file as it was (an earlier installation's
+  // uninstall data included).
+  uint32_t end = is_valid(file) ? file_size(file) : 0;
+  uint8_t last[kBlockHeadSize];
+  if (is_valid(file) &&
+      (!seek_file(file, end - kBlockHeadSize) || read_exact(file, last, kBlockHeadSize) != kIoOk))
+    close_file(file);
   if (is_valid(file)) write_file_entries(state, file);
   create_shortcuts(state, file);
   bool complete = true;
@@ -137,6 +146,10 @@ void write_uninstall_data(SetupState& state) {
     if (state.uninstall_keys[language] && state.uninstall_keys_size[language])
       write_exact(file, state.uninstall_keys[language], state.uninstall_keys_size[language]);
     complete = put_head(file, kTagEnd, kBlockHasUninstallData, 0);
+    if (!complete && seek_file(file, end - kBlockHeadSize)) {
+      write_exact(file, last, kBlockHeadSize);
+      SetEndOfFile((HANDLE)file);
+    }
   }
   close_file(file);
   // Without its end (a full disk) the uninstaller cannot read its data: no

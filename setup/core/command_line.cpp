@@ -44,6 +44,18 @@ static const char* read_path(char* out, const char* p) {
   return p;
 }
 
+const char* command_line_arguments(const char* p) {
+  if (*p == '"') {
+    for (++p; *p && *p != '"'; ++p) {}
+    if (*p) ++p;
+  } else {
+    // Letters above 0x7F are part of the name (an unquoted short path
+    // keeps them): compared as unsigned.
+    while ((unsigned char)*p > ' ') ++p;
+  }
+  return skip_blanks(p);
+}
+
 void parse_command_line(SetupState& state, const char* text) {
   const char* p = skip_blanks(text);
   while (*p == '/' || *p == '-') {

@@ -23,6 +23,11 @@ void correct_letter_case(char* path);
 // IDYES = 6, ...). Without a user interface: IDOK, or IDYES for questions.
 int message_box(void* owner, const char* text, const char* caption, unsigned style);
 
+// A UTF-16 big-endian text (as font name tables hold it) in the system's
+// code page, at most room - 1 bytes and a NUL. The native stand-in keeps
+// ASCII and writes "?" for the rest.
+void ansi_from_utf16be(const uint8_t* text, uint32_t units, char* out, uint32_t room);
+
 // Shell folders by CSIDL value; false when the shell names none. The
 // native stand-in reads them from SETUP_SHELL_FOLDER_<csidl> so tests can
 // exercise every fallback.

@@ -18,6 +18,15 @@ bool directory_exists(const char* path) {
 
 void correct_letter_case(char*) {}
 
+void ansi_from_utf16be(const uint8_t* text, uint32_t units, char* out, uint32_t room) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < units && n + 1 < room; ++i) {
+    uint32_t c = (uint32_t)text[2 * i] << 8 | text[2 * i + 1];
+    out[n++] = c < 0x80 ? (char)c : '?';
+  }
+  if (room) out[n] = 0;
+}
+
 int message_box(void*, const char*, const char*, unsigned style) {
   const unsigned kYesNo = 0x4;
   return (style & 0xF) == kYesNo ? 6 : 1;

@@ -39,6 +39,15 @@ bool directory_exists(const char* path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+void ansi_from_utf16be(const uint8_t* text, uint32_t units, char* out, uint32_t room) {
+  if (!room) return;
+  WCHAR wide[kMaxPath];
+  if (units > kMaxPath) units = kMaxPath;
+  for (uint32_t i = 0; i < units; ++i) wide[i] = (WCHAR)(text[2 * i] << 8 | text[2 * i + 1]);
+  int n = units ? WideCharToMultiByte(CP_ACP, 0, wide, (int)units, out, (int)room - 1, NULL, NULL) : 0;
+  out[n > 0 ? n : 0] = 0;
+}
+
 void correct_letter_case(char* path) {
   char fixed[kMaxPath];
   size_t n = strlen(path);

@@ -11,6 +11,13 @@ const int kMaxLanguages = 16;
 
 struct SetupState;
 
+// A temporary copy kept for the finishing step (one allocation each).
+struct DeferredCopy {
+  DeferredCopy* next;
+  const uint8_t* record;
+  char name[kMaxPath];
+};
+
 // Points where the core hands control to the user interface. All may be
 // null: then the installer behaves as it must with no window at all.
 struct SetupCallbacks {
@@ -142,19 +149,15 @@ struct SetupState {
   bool cancel_locked;                  // a point-of-no-return record was handled
   char uninstaller_path[kMaxPath];     // destination of the uninstaller record
   char uninstall_folder[kMaxPath];     // its folder, with a trailing "\"
+  // The file the uninstall data goes into: the uninstaller, or the copy that
+  // replaces it at the next start when it was in use.
+  char uninstall_data_path[kMaxPath];
   const uint8_t* screen_saver_record;  // last handled record with kFileScreenSaver
 
   // Temporary copies of the deferred records (shared and self-registering
-  // files), put in place at the finish. The run's own table: nothing of the
+  // files), put in place at the finish. The run's own list: nothing of the
   // package's records is taken for a pointer.
-  struct DeferredCopy {
-    const uint8_t* record;
-    char* name;  // owned, kMaxPath
-  };
-  struct DeferredCopies {
-    DeferredCopy* entries;  // owned
-    uint32_t count, room;
-  } deferred_copies;
+  struct DeferredCopy* deferred_copies;
 
   // Separate data files (download.cpp).
   struct Downloads {

@@ -124,8 +124,12 @@ static int finish_run(SetupState& state, bool loaded, int code) {
 // The after-restart copy: no windows, only the programs due after the
 // restart (they come with the event programs).
 static int run_after_restart(SetupState& state) {
-  select_language(state, state.resume_language - 1);
-  run_programs_after_restart(state);
+  // A number past the package's versions names nothing to run.
+  int index = state.resume_language - 1;
+  if (index < state.language_count && state.languages[index]) {
+    select_language(state, index);
+    run_programs_after_restart(state);
+  }
   return finish_run(state, true, state.error_code);
 }
 

@@ -11,6 +11,9 @@ const int kExitRestart = -2;
 // Reads the switches that precede the first token starting with neither
 // "/" nor "-" (see the table in command_line.cpp).
 void parse_command_line(SetupState& state, const char* text);
+// The command line after the program's own name (quoted or not, any
+// letters of the code page in it) and the blanks after it.
+const char* command_line_arguments(const char* line);
 
 // The version bit of file records for a system (platform and version as the
 // extended version information gives them; platform 0 = unknown).

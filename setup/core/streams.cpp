@@ -361,6 +361,9 @@ int decode_to_file(SetupState& state, FileHandle output, FileHandle& source,
 
 int stream_error_to_error_code(SetupState& state, int result, const char* read_name,
                                const char* write_name) {
+  // A disk prompt the user cancelled ends the read: that is the outcome,
+  // not a damaged file.
+  if (state.cancelled) return kErrCancelled;
   int code = kErrInvalidData;
   const char* name = read_name;
   if (result == kDecodeNoMemory) {

@@ -7,18 +7,6 @@
 #include "setup_state.h"
 #include "startup.h"
 
-// The command line after the program's own (possibly quoted) name.
-static const char* arguments(const char* p) {
-  if (*p == '"') {
-    for (++p; *p && *p != '"'; ++p) {}
-    if (*p) ++p;
-  } else {
-    while (*p > ' ') ++p;
-  }
-  while (*p == ' ' || *p == '\t') ++p;
-  return p;
-}
-
 // The linker names it as the entry point; link-time optimisation must keep it.
 extern "C" __attribute__((used, externally_visible)) void WinMainCRTStartup() {
   STARTUPINFOA startup;
@@ -32,7 +20,7 @@ extern "C" __attribute__((used, externally_visible)) void WinMainCRTStartup() {
   int code = -1;
   if (state) {
     init_setup_state(*state);
-    code = run_setup(*state, arguments(GetCommandLineA()), show);
+    code = run_setup(*state, command_line_arguments(GetCommandLineA()), show);
   }
   ExitProcess((UINT)code);
 }

@@ -15,6 +15,7 @@
 #include <richedit.h>
 #include <string.h>
 
+#include "error_codes.h"
 #include "frame_painting.h"
 #include "install_run.h"
 #include "markup.h"
@@ -441,6 +442,12 @@ static void dress_frame(SetupState& state, const uint8_t* record) {
 
 int run_page(SetupState& state, DLGPROC procedure) {
   const uint8_t* record = current_record(state);
+  // The sequence names a page the layout does not hold: a damaged package,
+  // which must not end the wizard as a success.
+  if (!record && !state.error_code) {
+    state.error_code = kErrInvalidData;
+    state.message_argument[0] = 0;
+  }
   if (!record || !procedure || !state.wizard_frame) return 2;
   dress_frame(state, record);
 

@@ -86,19 +86,19 @@ for line in sys.stdin:
 
 # Installer $work/sets/NAME/setup.exe from a file list in JSON (sources
 # count from $work/src) and optional extra manifest fields.
-build() {  # name files_json [layout_json] [data_json]
-  local dir="$work/sets/$1" layout=${3:-'{}'} data=${4:-null}
+build() {  # name files_json [layout_json] [data_json] [language_flags_json]
+  local dir="$work/sets/$1" layout=${3:-'{}'} data=${4:-null} flags=${5:-'["write_uninstall_entry"]'}
   mkdir -p "$dir"
-  python3 - "$dir/manifest.json" "$work/src" "$2" "$layout" "$data" <<'PY' || return 1
+  python3 - "$dir/manifest.json" "$work/src" "$2" "$layout" "$data" "$flags" <<'PY' || return 1
 import json, os, sys
-out, src, files, layout, data = sys.argv[1:6]
+out, src, files, layout, data, flags = sys.argv[1:7]
 files = json.loads(files)
 for f in files:
     if "source" in f:
         f["source"] = os.path.relpath(os.path.join(src, f["source"]), os.path.dirname(out))
 m = {"layout": json.loads(layout),
      "languages": [{"product_name": "Fault Case", "default_folder": "C:\\Fault Case",
-                    "flags": ["write_uninstall_entry"], "files": files}]}
+                    "flags": json.loads(flags), "files": files}]}
 if json.loads(data) is not None:
     m["data"] = json.loads(data)
 json.dump(m, open(out, "w"), indent=1)
@@ -143,6 +143,18 @@ small_files='[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\big.bin", "s
 build small "$small_files" || exit 2
 build uninstaller '[{"path": "a.txt", "source": "a.txt"}, {"path": "data\\filler.bin", "source": "filler.bin"},
   {"path": "data\\uninst.exe", "source": "uninst.exe", "uninstaller": true}]' || exit 2
+# Two installations into one uninstaller: the second appends its data, with
+# a hundred entries (more than a page) for files the first installed.
+many=$(python3 -c 'import json, sys
+print(json.dumps([{"path": "a rather long folder name for many entries\\file with a long name %03d.txt" % i,
+                   "source": "a.txt", "flags": sys.argv[1:]} for i in range(100)]))')
+uninstaller_json='{"path": "uninst.exe", "source": "uninst.exe", "uninstaller": true}'
+build append-first "${many%]}, $uninstaller_json]" || exit 2
+many=$(python3 -c 'import json, sys
+print(json.dumps([{"path": "a rather long folder name for many entries\\file with a long name %03d.txt" % i,
+                   "source": "a.txt", "flags": sys.argv[1:]} for i in range(100)]))' only_if_absent)
+build append-second "${many%]}, $uninstaller_json]" '{}' null '["write_uninstall_entry", "append_uninstaller"]' ||
+  exit 2
 build held '[{"path": "a.txt", "source": "a.txt"}, {"path": "busy.bin", "source": "busy.bin"}]' || exit 2
 build held-strict '[{"path": "a.txt", "source": "a.txt"},
   {"path": "busy.bin", "source": "busy.bin", "flags": ["not_in_use"]}]' || exit 2
@@ -354,6 +366,24 @@ elif [ "$can_mount" -eq 1 ]; then
     /v UninstallString 2>/dev/null | tr -d '\r' | grep -c 'uninst.exe')
   check "no uninstall entry" "$([ "$entry" -eq 0 ]; echo $?)"
   report "full drive at uninstall data" "$(outcome_text "$run_exit" "$run_argument")"
+
+  # Appending to an earlier installation's uninstaller on a drive that has
+  # filled up since: the run fails naming it, and the earlier uninstall
+  # data is left whole (its end marker and length as they were).
+  mkdir -p "$work/mnt/large/app3"
+  mount_tmpfs "$work/mnt/large/app3" 1m || exit 2
+  quiet "$work/sets/append-first/setup.exe" 'G:\app3'
+  rc=$?
+  check "first installation" "$([ "$rc" -eq 0 ]; echo $?)" "exit $rc"
+  cp "$work/mnt/large/app3/uninst.exe" "$work/out/uninst-first.exe"
+  cat /dev/zero >"$work/mnt/large/app3/filler" 2>/dev/null
+  in_process "$work/sets/append-second/setup.exe" 'G:\app3'
+  check "names the uninstaller" \
+    "$([ "$run_exit" = 19 ] && [ "$run_argument" = 'G:\app3\uninst.exe' ]; echo $?)" \
+    "exit $run_exit, '$run_argument'"
+  check "earlier uninstall data whole" \
+    "$(same "$work/out/uninst-first.exe" "$work/mnt/large/app3/uninst.exe"; echo $?)"
+  report "full drive, appending" "$(outcome_text "$run_exit" "$run_argument")"
 else
   report "full drive" "skipped: mount not permitted"
 fi

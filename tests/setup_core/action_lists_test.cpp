@@ -309,7 +309,7 @@ TEST_F(FileEditTest, ScrambledListThroughTheState) {
 struct NameRecord {
   uint16_t platform, name_id;
   std::string text;
-  uint16_t length_override = 0, offset_override = 0;
+  uint16_t language = 0, length_override = 0, offset_override = 0;
 };
 void put_be16(Bytes& b, uint32_t v) {
   b.push_back((uint8_t)(v >> 8));
@@ -337,8 +337,8 @@ Bytes font_file(const std::vector<NameRecord>& records, uint16_t tables = 1,
   std::string strings;
   for (const NameRecord& r : records) {
     put_be16(b, r.platform);
-    put_be16(b, 0);
-    put_be16(b, 0);
+    put_be16(b, r.platform == 3 ? 1 : 0);  // Windows: Unicode BMP
+    put_be16(b, r.language);
     put_be16(b, r.name_id);
     put_be16(b, r.length_override ? r.length_override : (uint16_t)r.text.size());
     put_be16(b, r.offset_override ? r.offset_override : (uint16_t)strings.size());
@@ -358,10 +358,18 @@ TEST_F(FileEditTest, FontNames) {
       {"mac full name", font_file({{3, 4, "WINDOWS"}, {1, 4, "Mac Name"}}), "Mac Name"},
       {"last match wins", font_file({{1, 4, "First"}, {1, 1, "Family"}, {1, 4, "Second"}}),
        "Second"},
-      {"no mac record", font_file({{3, 4, "W"}, {1, 1, "Family"}}), ""},
+      // Without a Macintosh name the Windows one (UTF-16, big-endian); US
+      // English among several.
+      {"windows full name", font_file({{3, 4, std::string("\0W\0i\0n", 6)}, {1, 1, "Family"}}),
+       "Win"},
+      {"windows, US English", font_file({{3, 4, std::string("\0D", 2), 0x407},
+                                         {3, 4, std::string("\0E", 2), 0x409},
+                                         {3, 4, std::string("\0F", 2), 0x40C}}),
+       "E"},
+      {"no full name", font_file({{3, 1, std::string("\0W", 2)}, {1, 1, "Family"}}), ""},
       {"cut to fit", font_file({{1, 4, long_name}}), std::string(kFontNameSize - 12, 'L')},
-      {"string beyond the file", font_file({{1, 4, "x", 40000}}), ""},
-      {"offset beyond the file", font_file({{1, 4, "x", 0, 60000}}), ""},
+      {"string beyond the file", font_file({{1, 4, "x", 0, 40000}}), ""},
+      {"offset beyond the file", font_file({{1, 4, "x", 0, 0, 60000}}), ""},
       {"table beyond the file", font_file({{1, 4, "x"}}, 1, 0x7FFFFFF0), ""},
       {"table offset wraps", font_file({{1, 4, "x"}}, 1, 0xFFFFFFFF), ""},
       {"more records than bytes", font_file({{1, 4, "Name"}}, 1, 28, 65535), "Name"},
@@ -394,10 +402,9 @@ TEST(FontNames, RealFonts) {
   char name[kFontNameSize];
   read_font_name(dejavu, name);
   EXPECT_STREQ("DejaVu Sans", name);
-  if (file_exists(noto)) {  // Windows names only
-    read_font_name(noto, name);
-    EXPECT_STREQ("", name);
-  }
+  ASSERT_TRUE(file_exists(noto)) << noto;  // Windows names only
+  read_font_name(noto, name);
+  EXPECT_STREQ("Noto Mono", name);
 }
 
 }  // namespace

@@ -115,4 +115,24 @@ TEST(WindowsVersion, Bits) {
   }
 }
 
+// The switches start after the program's own name, whatever letters of the
+// code page it holds: RunOnce starts the after-restart copy by an unquoted
+// short path, which keeps a user name such as "Jürgen".
+TEST(CommandLine, ArgumentsAfterTheProgramName) {
+  struct Case {
+    const char* line;
+    const char* arguments;
+  } cases[] = {
+      {"C:\\setup.exe /B1", "/B1"},
+      {"C:\\DOCUME~1\\J\xFCrgen\\LOCALS~1\\Temp\\_inst0.exe /B2 /S x", "/B2 /S x"},
+      {"C:\\\xC4\xD6\\\xFF.exe\t /Q", "/Q"},
+      {"\"C:\\Program Files\\J\xFCrgen\\setup.exe\" /A", "/A"},
+      {"\"C:\\unterminated /A", ""},
+      {"setup.exe", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(c.arguments, command_line_arguments(c.line)) << c.line;
+}
+
 }  // namespace
+

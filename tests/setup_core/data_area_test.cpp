@@ -248,6 +248,32 @@ TEST_F(DataAreaTest, CopyModeCancelStopsTheRun) {
   EXPECT_TRUE(state.cancelled);
 }
 
+// Cancelled at the prompt for the disk that holds the rest of a file: the
+// outcome is the cancel (15), not a damaged file (18).
+TEST_F(DataAreaTest, CancelInTheMiddleOfAFileIsTheUsersCancel) {
+  Bytes text = fixture("text.raw"), stream = fixture("text.zlib");
+  Bytes data = data_with_stream(stream, 1);
+  uint32_t n = (uint32_t)data.size();
+  SpannedPackage pkg;
+  pkg.build(data, {1000 + 100, n - 1100});
+  pkg.prepare(state);
+  remove(pkg.disk(1).c_str());
+  DiskPrompts prompts;
+  prompts.give_up = true;
+  g_prompts = &prompts;
+  state.copy_mode = true;
+  state.callbacks.ask_for_disk = ask_for_disk;
+  state.callbacks.abort_installation = abort_run;
+  ASSERT_TRUE(open_data_area(state));
+
+  Bytes out;
+  int result = decode_at(1000, (uint32_t)stream.size() + 1, out, nullptr, nullptr);
+  ASSERT_NE(kDecodeOk, result);
+  EXPECT_EQ(kErrCancelled, stream_error_to_error_code(state, result, "a.txt", "a.txt"));
+  EXPECT_TRUE(state.cancelled);
+  EXPECT_EQ((std::vector<int>{2}), prompts.asked);
+}
+
 int g_pumps;
 void count_pump(SetupState&) { g_pumps++; }
 

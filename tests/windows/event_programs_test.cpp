@@ -535,6 +535,11 @@ TEST_F(EventProgramsTest, CopyAfterRestartRunsWhatWaited) {
   RegDeleteValueA(h, name);
   RegCloseKey(h);
   ASSERT_NE(nullptr, strstr(line, " /B1 /DEL")) << line;
+  // A version number past the package's names nothing to run.
+  std::string beyond = std::string(line, strstr(line, " /B1") - line) + " /B9";
+  EXPECT_EQ(0, run_process(beyond));
+  EXPECT_EQ("", opened(app + "\\later"));
+  EXPECT_EQ("", opened(app + "\\end"));
   EXPECT_NE(-2000, run_process(line));
   EXPECT_NE("", opened(app + "\\later"));
   EXPECT_NE("", opened(app + "\\end"));

@@ -582,8 +582,12 @@ TEST_F(FileInstallTest, UninstallDataListsWhatTheRunInstalled) {
   kept.flags |= kFileNotRemovable;
   TestFileRecord logs = stored("Data\\Logs", "");
   logs.flags |= kFileFolder;
+  // Marked shared in the installation folder, where no count is kept: no
+  // shared mark in its entry either.
+  TestFileRecord local = stored("local.dll", "l");
+  local.flags |= kFileShared;
   uninstall_keys = text_bytes("KEYS");
-  load({u, stored("a.txt", "a"), stored("sub\\b.txt", "b"), shared, kept, logs},
+  load({u, stored("a.txt", "a"), stored("sub\\b.txt", "b"), shared, kept, logs, local},
        kLangWriteUninstallEntry);
   ASSERT_TRUE(start_installation(state));
   while (install_step(state)) {
@@ -595,7 +599,7 @@ TEST_F(FileInstallTest, UninstallDataListsWhatTheRunInstalled) {
 
   Bytes want = text_bytes("MZbody");
   Bytes body;
-  put_u32(body, 5);
+  put_u32(body, 5);  // the uninstaller never lists itself
   auto entry = [&](const std::string& folder, const std::string& name, uint8_t flags) {
     body.push_back((uint8_t)folder.size());
     body.push_back(0);
@@ -605,11 +609,11 @@ TEST_F(FileInstallTest, UninstallDataListsWhatTheRunInstalled) {
     body.insert(body.end(), name.begin(), name.end());
     body.push_back(flags);
   };
-  entry(".", "uninst.exe", 0);
   entry(".", "a.txt", 0);
   entry(".\\sub", "b.txt", 0);
   entry(windows, shared.strings[0], kEntryShared | kEntryNotInUse);
   entry(".\\Data", "Logs", 0);
+  entry(".", "local.dll", 0);
   for (uint8_t b : {0x35, 0x12, 0, 0}) want.push_back(b);
   put_u32(want, (uint32_t)body.size());
   want.insert(want.end(), body.begin(), body.end());

@@ -158,7 +158,8 @@ TEST_F(InstallRunTest, BuiltInstallerInstallsAndWritesUninstallData) {
   EXPECT_FALSE(state.installing);
   EXPECT_EQ(1, state.restart_requested);
   EXPECT_TRUE(g_questions.empty());  // (7, 29) is empty: a newer file is kept without asking
-  const int outcomes[] = {kOutcomeInstalled, kOutcomeInstalled, kOutcomeInstalled,
+  // The uninstaller's record is back to 0 once handled.
+  const int outcomes[] = {kOutcomeNone,      kOutcomeInstalled, kOutcomeInstalled,
                           kOutcomeReplaced,  kOutcomeAtRestart, kOutcomeLeft,
                           kOutcomeInstalled, kOutcomeNone,      kOutcomeInstalled,
                           kOutcomeInstalled};
@@ -200,7 +201,7 @@ TEST_F(InstallRunTest, BuiltInstallerInstallsAndWritesUninstallData) {
   // The stand-in, then the file entries over its last 8 bytes, the key
   // list and the end marker.
   Bytes body;
-  put_u32(body, 9);
+  put_u32(body, 8);  // the uninstaller never lists itself
   auto entry = [&](const std::string& folder, const std::string& name, uint8_t flags) {
     put_u16(body, (uint16_t)folder.size());
     body.insert(body.end(), folder.begin(), folder.end());
@@ -208,7 +209,6 @@ TEST_F(InstallRunTest, BuiltInstallerInstallsAndWritesUninstallData) {
     body.insert(body.end(), name.begin(), name.end());
     body.push_back(flags);
   };
-  entry(".", "uninst.exe", 0);
   entry(".", "a.txt", 0);
   entry(".\\sub\\deep", "b.bin", 0);
   entry(".", "config.ini", 0);

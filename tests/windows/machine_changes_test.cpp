@@ -430,6 +430,24 @@ TEST_F(MachineChangesTest, SelfRegisteringComponent) {
   RegOpenKeyExA(HKEY_LOCAL_MACHINE, run_once, 0, KEY_ALL_ACCESS, &h);
   RegDeleteValueA(h, "QXLaunch000");
   RegDeleteValueA(h, "QXLaunch001");
+
+  // Every name taken: nothing is scheduled, so the component stays
+  // registered from the old file (the registration counts as done).
+  char name[16];
+  for (int i = 0; i < 100; ++i) {
+    wsprintfA(name, "QXLaunch%03d", i);
+    set_text(HKEY_LOCAL_MACHINE, run_once, name, "taken");
+  }
+  state.run_once_counter = 0;
+  call_registration(state, dll.c_str(), true);
+  ASSERT_NE(0u, value_of(HKEY_CURRENT_USER, key, "Registered").first);
+  EXPECT_TRUE(record_follow_ups(state, record.data(), dll.c_str(), kOutcomeAtRestart, nullptr));
+  EXPECT_NE(0u, value_of(HKEY_CURRENT_USER, key, "Registered").first);
+  call_registration(state, dll.c_str(), false);
+  for (int i = 0; i < 100; ++i) {
+    wsprintfA(name, "QXLaunch%03d", i);
+    RegDeleteValueA(h, name);
+  }
   RegCloseKey(h);
 }
 

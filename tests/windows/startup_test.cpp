@@ -14,6 +14,7 @@ TestLanguage english() {
   TestLanguage l;
   l.groups.resize(9);
   l.groups[7] = {"Sample Install Program"};  // no (7, 31): no message box
+  l.pages = {};  // no pages: the wizard ends at once
   return l;
 }
 

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include "error_codes.h"
 #include "file_io.h"
 #include "held_file.h"
 #include "pages.h"
@@ -402,6 +403,18 @@ TEST_F(WizardTest, CloseBoxAsksLikeCancelExceptOnAForcedPage) {
     EXPECT_EQ(c.questions, g_asked.size());
     EXPECT_EQ(c.cancelled, state.cancelled);
   }
+}
+
+// A page sequence that names a page the layout has no record for is a
+// damaged package: the wizard ends with error 31, never as a success.
+TEST_F(WizardTest, PageWithoutARecordEndsWithInvalidData) {
+  TestLanguage l = language("English", "");
+  l.pages = {0, 11, 6};
+  load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
+  ASSERT_EQ(nullptr, state.page_records[11]);
+  ASSERT_TRUE(run({{0, [](SetupState&) { key(VK_RETURN); }}}));
+  EXPECT_EQ(kErrInvalidData, state.error_code);
+  EXPECT_FALSE(state.cancelled);
 }
 
 TEST_F(WizardTest, VersionChoiceSwitchesTextsCaptionsAndFolder) {
