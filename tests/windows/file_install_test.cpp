@@ -635,6 +635,36 @@ TEST_F(FileInstallTest, UninstallDataListsWhatTheRunInstalled) {
   DeleteFileA((std::string(windows) + "\\" + shared.strings[0]).c_str());
 }
 
+// An uninstaller in use is replaced at the next start by its temporary
+// copy: the uninstall data goes into that copy, never into the old file
+// that is about to be replaced.
+TEST_F(FileInstallTest, UninstallerInUseGetsItsDataInTheCopyThatReplacesIt) {
+  prefix = text_bytes("MZ");
+  std::string placeholder = "body" + std::string("\x35\x12\0\0\0\0\0\0", 8);
+  TestFileRecord u = stored("uninst.exe", placeholder);
+  u.state = kStateUninstaller;
+  ASSERT_TRUE(CreateDirectoryA(app.c_str(), NULL));
+  std::string path = app + "\\uninst.exe";
+  Bytes old = text_bytes("an older uninstaller, running");
+  ASSERT_TRUE(write_file(path, old));
+  load({u, stored("a.txt", "a")});
+  {
+    HeldFile held(path);
+    ASSERT_TRUE(held.held());
+    ASSERT_TRUE(start_installation(state));
+    while (install_step(state)) {
+    }
+    finish_installation(state);
+  }
+  EXPECT_EQ(0, state.error_code);
+  EXPECT_EQ(1, state.restart_requested);
+  EXPECT_EQ(old, read_file(path));  // until the restart
+  Bytes copy = read_file(app + "\\uninst.$$A");
+  ASSERT_GT(copy.size(), 8u + placeholder.size());
+  EXPECT_EQ(text_bytes("MZbody"), Bytes(copy.begin(), copy.begin() + 6));
+  EXPECT_EQ((Bytes{0x7F, 0x7F, 2, 0, 0, 0, 0, 0}), Bytes(copy.end() - 8, copy.end()));
+}
+
 TEST_F(FileInstallTest, FinishRecordsTheInstallationFolder) {
   const char kKey[] = "Software\\PacksetupTests\\Installed";
   RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
