@@ -235,7 +235,7 @@ bool file_is_locked(const char* path) {
 
 // A package path must stay below its base folder: no "..", no drive, no
 // root, no "\\server".
-static bool stays_below(const char* path) {
+bool stays_below(const char* path) {
   if (path[0] == '\\' || strchr(path, ':')) return false;
   for (const char* p = path; (p = strstr(p, "..")) != nullptr; p += 2) {
     bool starts = p == path || p[-1] == '\\';
@@ -243,6 +243,14 @@ static bool stays_below(const char* path) {
     if (starts && ends) return false;
   }
   return true;
+}
+
+// A drive letter and its root, or \\server\share: a folder that does not
+// depend on the current drive or folder.
+static bool is_absolute_folder(const char* path) {
+  char drive = (char)(path[0] | 0x20);
+  return (path[0] == '\\' && path[1] == '\\') ||
+         (drive >= 'a' && drive <= 'z' && path[1] == ':' && path[2] == '\\');
 }
 
 bool destination_path(SetupState& state, const uint8_t* record) {
@@ -285,6 +293,9 @@ bool destination_path(SetupState& state, const uint8_t* record) {
     temp_folder(base);
   } else if (type == kDestNamedFolder) {
     expand_install_variables(state, base, file_record_string(record, kStrTargetFolder), kMaxPath);
+    // Empty or relative, it would land wherever the current drive or folder
+    // happens to be: refused like a path that climbs out.
+    if (!is_absolute_folder(base)) return false;
   }
   size_t n = strlen(base);
   if (n + 1 + strlen(appended) >= kMaxPath) return false;

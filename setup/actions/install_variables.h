@@ -24,6 +24,10 @@ void resolve_target_path(SetupState& state, char* output, const char* text);
 // only). The path is empty when the record's package path would lead out of
 // its base folder ("..", a drive or a root) or the result exceeds a path.
 bool destination_path(SetupState& state, const uint8_t* record);
+// True when a package path stays below the folder it is appended to: no
+// ".." component, no drive, no ":" and no leading "\\". The package builder
+// refuses what this refuses.
+bool stays_below(const char* path);
 // True when `path` exists and cannot be opened for reading and writing; a
 // read-only file is made writable for the test and made read-only again.
 bool file_is_locked(const char* path);

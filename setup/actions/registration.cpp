@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "action_lists.h"
+#include "event_programs.h"
 #include "file_record.h"
 #include "package_format.h"
 
@@ -115,10 +116,12 @@ bool register_at_restart(SetupState& state, const char* command, const char* des
   return ok;
 }
 
-bool run_quoted(const char* command, const char* path) {
-  char line[2 * MAX_PATH];
-  wsprintfA(line, "%s \"%s\"", command, path);
-  return run_and_wait(line);
+// Runs `program switches "path"` and waits for it with the windows kept
+// live (the event programs' way): a registration may take its time.
+bool run_quoted(SetupState& state, const char* program, const char* switches, const char* path) {
+  char parameters[2 * MAX_PATH];
+  wsprintfA(parameters, "%s \"%s\"", switches, path);
+  return run_program(state, program, parameters, true);
 }
 
 bool registers_type_library(const char* path) {
@@ -156,32 +159,15 @@ void increment_shared_count(const char* path) {
   RegCloseKey(h);
 }
 
-bool run_and_wait(const char* command) {
-  char line[2 * MAX_PATH];
-  lstrcpynA(line, command, sizeof(line));  // CreateProcessA may write into it
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process;
-  if (!CreateProcessA(NULL, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL, NULL, &startup,
-                      &process))
-    return false;
-  // Waited for, not polled: an exit code of 259 must not look like a
-  // process that still runs.
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
-}
-
 void call_registration(SetupState& state, const char* path, bool do_register) {
-  const char* command = do_register ? "regsvr32 /s" : "regsvr32 /u /s";
+  const char* switches = do_register ? "/s" : "/u /s";
 #ifdef __i386__
-  if (state.is_vista_or_later && run_quoted(command, path)) return;
+  if (state.is_vista_or_later && run_quoted(state, "regsvr32", switches, path)) return;
   register_in_process(path, do_register);
 #else
   // Every x86-64 Windows has regsvr32, and a component that faults in its
   // process cannot take the installer with it.
-  run_quoted(command, path);
+  run_quoted(state, "regsvr32", switches, path);
 #endif
 }
 
@@ -191,7 +177,7 @@ bool register_file(SetupState& state, const uint8_t* record, const char* destina
   bool at_restart = outcome == kOutcomeAtRestart;
   const char* file = at_restart && temporary && *temporary ? temporary : destination;
   if (kind & 0x2000) {
-    run_quoted("regedit -s", file);
+    run_quoted(state, "regedit", "-s", file);
     return true;
   }
   const char* command = "regsvr32 /s";
@@ -200,7 +186,7 @@ bool register_file(SetupState& state, const uint8_t* record, const char* destina
     // start would leave its temporary path in the registry: that one is
     // registered at the next start too.
     if (!at_restart) {
-      if (!registers_type_library(destination)) run_quoted("regtlib -q", destination);
+      if (!registers_type_library(destination)) run_quoted(state, "regtlib", "-q", destination);
       return true;
     }
     command = "regtlib -q";

@@ -19,8 +19,6 @@ bool register_file(SetupState& state, const uint8_t* record, const char* destina
                    const char* temporary);
 // Runs the component's DllRegisterServer (or DllUnregisterServer) now.
 void call_registration(SetupState& state, const char* path, bool do_register);
-// Starts `command` and waits for it to end; false when it cannot start.
-bool run_and_wait(const char* command);
 
 // Everything that follows one record's installation: shared count (flag
 // 0x400, type not 0, outcome 23, 25, 500, 501), font (type 3, outcome 23,

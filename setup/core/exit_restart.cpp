@@ -71,11 +71,14 @@ bool start_relaunch_copy(SetupState& state, int show_command) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = (WORD)show_command;
   PROCESS_INFORMATION process;
-  if (CreateProcessA(copy, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+  if (!CreateProcessA(copy, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+    // Nothing would run at all: the installer goes on in place instead.
+    DeleteFileA(copy);
+    return false;
   }
-  return true;  // a failed start is not detected: the installer ends all the same
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
 }
 
 bool register_after_restart_copy(SetupState& state) {

@@ -463,8 +463,9 @@ int run_page(SetupState& state, DLGPROC procedure) {
       RedrawWindow(page, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       redrawn = true;
     }
-    // The finishing step moves the wizard on to the end page.
-    if (!install_step(state)) finish_installation(state);
+    // The finishing step moves the wizard on to the end page; a Cancel
+    // that ended the step (a transfer stops at once) aborts below instead.
+    if (!install_step(state) && state.page_result == 0) finish_installation(state);
   }
   // Cancelled while installing: stopped here, between steps, never from a
   // pump inside a step.

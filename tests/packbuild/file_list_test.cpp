@@ -240,6 +240,14 @@ TEST(FileList, ManifestErrors) {
       {R"([{"path": "a", "hex": "00", "run_options": ["wait", "quickly"]}])",
        "languages[0].files[0].run_options[1]"},
       {R"([{"path": "a", "hex": "00", "dotnet": "4.0"}])", "languages[0].files[0].dotnet"},
+      // Paths the installer would refuse mid-run: out of their folder.
+      {R"([{"path": "..\\evil.dll", "hex": "00"}])", "languages[0].files[0].path"},
+      {R"([{"path": "sub\\..\\..\\evil.dll", "hex": "00"}])", "languages[0].files[0].path"},
+      {R"([{"path": "C:\\evil.dll", "hex": "00"}])", "languages[0].files[0].path"},
+      {R"([{"path": "\\evil.dll", "hex": "00"}])", "languages[0].files[0].path"},
+      {R"([{"path": "file.txt:stream", "hex": "00"}])", "languages[0].files[0].path"},
+      {R"([{"path": "a.txt", "hex": "00"}, {"path": "Docs\\..\\..\\x", "hex": "00",
+          "type": "documents"}])", "languages[0].files[1].path"},
   };
   for (const Case& c : cases) {
     BuildFolder folder;
@@ -253,6 +261,15 @@ TEST(FileList, ManifestErrors) {
   EXPECT_FALSE(folder.build(R"({"languages": [{"files": [],
       "blocks": [{"tag": 5178, "hex": "00000000"}]}]})", error));
   EXPECT_EQ("languages[0].blocks", error.field);
+
+  // A flat destination appends the name only; a source-relative record is
+  // never written: both build.
+  for (const char* files : {R"([{"path": "..\\lib\\tool.dll", "hex": "00", "type": "windows"}])",
+                            R"([{"path": "..\\viewer.exe", "flags": ["source_relative"]}])"}) {
+    BuildFolder ok;
+    EXPECT_TRUE(ok.build(std::string(R"({"languages": [{"files": )") + files + "}]}", error))
+        << files << ": " << error_text(error);
+  }
 }
 
 }  // namespace

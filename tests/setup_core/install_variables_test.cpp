@@ -99,6 +99,15 @@ TEST_F(InstallVariablesTest, DestinationByType) {
   EXPECT_EQ("C:\\Games\\Sample\\Config\\x.ini", destination(f));
   f.strings[9] = "E:\\";
   EXPECT_EQ("E:\\x.ini", destination(f));
+  f.strings[9] = "\\\\server\\share";
+  EXPECT_EQ("\\\\server\\share\\x.ini", destination(f));
+  // A folder that is empty or relative (to the current drive or folder)
+  // names no destination.
+  for (const char* folder : {"", "Config", "\\Config", "C:Config", "#NoSuchVariable#"}) {
+    SCOPED_TRACE(folder);
+    f.strings[9] = folder;
+    EXPECT_EQ("", destination(f));
+  }
   // Source-relative records name a file beside the installer.
   f.type = kDestInstallDir;
   f.flags |= kFileSourceRelative;

@@ -148,7 +148,8 @@ TEST_F(DownloadTest, FetchesEveryDataFileFirstThenInstallsAndRemovesTheFolder) {
 }
 
 // Whatever goes wrong, the run stops with error 16 naming the source, and
-// the files already on disk stay as they were.
+// the files already on disk stay as they were; a Cancel during a transfer
+// is the user's cancel (15), not a source that failed.
 TEST_F(DownloadTest, AFailedTransferStopsTheRunAndKeepsTheDestination) {
   struct Case {
     const char* what;
@@ -172,8 +173,13 @@ TEST_F(DownloadTest, AFailedTransferStopsTheRunAndKeepsTheDestination) {
     build_and_load(c.prefix);
     g_cancel_at_pump = c.cancel_at_pump;
 
-    EXPECT_EQ(kErrCannotOpen, run_installation_headless(state));
-    EXPECT_EQ(c.prefix + data_file_name(0), state.message_argument);
+    if (c.cancel_at_pump) {
+      EXPECT_EQ(kErrCancelled, run_installation_headless(state));
+      EXPECT_STREQ("", state.message_argument);
+    } else {
+      EXPECT_EQ(kErrCannotOpen, run_installation_headless(state));
+      EXPECT_EQ(c.prefix + data_file_name(0), state.message_argument);
+    }
     EXPECT_EQ(text_bytes("the old big file"), read_file(app + "\\big.bin"));
     EXPECT_FALSE(file_exists(app + "\\small.txt"));
     EXPECT_FALSE(file_exists(app + "\\big.$$A"));

@@ -107,6 +107,19 @@ TEST_F(InstallerCopyTest, NothingIsLeftWhenThereIsNoPackage) {
   EXPECT_TRUE(new_copies(before).empty());
 }
 
+// A copy Windows cannot start (here: a program for another machine) is
+// removed, and the installer runs in place rather than ending with nothing.
+TEST_F(InstallerCopyTest, ACopyThatCannotStartLeavesNothing) {
+  Bytes foreign = installer_bytes;
+  uint32_t pe = foreign[0x3C] | foreign[0x3D] << 8;
+  foreign[pe + 4] = 0xBC;  // machine 0x0EBC: EFI byte code
+  foreign[pe + 5] = 0x0E;
+  ASSERT_TRUE(write_file(installer, foreign));
+  std::vector<bool> before = existing();
+  EXPECT_FALSE(start_relaunch_copy(state, SW_SHOWNORMAL));
+  EXPECT_TRUE(new_copies(before).empty());
+}
+
 TEST_F(InstallerCopyTest, AfterRestartCopyTakesTheNextFreeRunOnceName) {
   ASSERT_TRUE(load_package(state));
   select_language(state, 1);

@@ -403,6 +403,19 @@ TEST_F(MachineChangesTest, SelfRegisteringComponent) {
     call_registration(state, dll.c_str(), false);
     EXPECT_EQ(0u, value_of(HKEY_CURRENT_USER, key, "Registered").first);
   }
+  // regsvr32 is waited for with the windows kept live: messages are pumped
+  // while a slow component registers.
+  std::string slow = dir + "\\slow.dll";
+  write_file(slow, image);
+  state.is_vista_or_later = true;
+  static int pumps;
+  pumps = 0;
+  state.callbacks.pump_messages = [](SetupState&) { ++pumps; };
+  call_registration(state, slow.c_str(), true);
+  EXPECT_GT(pumps, 0);
+  call_registration(state, slow.c_str(), false);
+  state.callbacks.pump_messages = nullptr;
+
   // A fault inside the entry point ends the call, not the installer.
   state.is_vista_or_later = false;
   call_registration(state, faulty.c_str(), true);

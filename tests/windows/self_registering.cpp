@@ -1,7 +1,8 @@
 // A component that registers itself: DllRegisterServer writes
 // HKCU\Software\PackTest\SelfReg "Registered" = its own path, and
 // DllUnregisterServer removes the key. A copy whose name holds "fault"
-// faults after registering, as a broken component would.
+// faults after registering, as a broken component would; one whose name
+// holds "slow" takes its time.
 #include <string.h>
 #include <windows.h>
 
@@ -22,6 +23,7 @@ extern "C" __declspec(dllexport) HRESULT __stdcall DllRegisterServer() {
   RegSetValueExA(h, "Registered", 0, REG_SZ, (const BYTE*)path, (DWORD)strlen(path) + 1);
   RegCloseKey(h);
   if (strstr(path, "fault")) *(volatile int*)0 = 1;
+  if (strstr(path, "slow")) Sleep(1500);
   return S_OK;
 }
 

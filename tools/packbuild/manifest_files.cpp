@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "ansi_text.h"
+#include "install_variables.h"
 #include "patch_writer.h"
 #include "version_resource.h"
 
@@ -161,6 +162,18 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
     return r.fail(dot(path, "target_folder"), "missing (destination type named_folder)");
   if ((v = get("flags")) && !flags(r, *v, dot(path, "flags"), kFileFlags, 16, f.flags))
     return false;
+  // What the installer appends to the destination folder must stay below
+  // it, or the installation would stop half-way: the whole path for the
+  // installation, documents and application-data folders, else its name.
+  if (!(f.flags & kFileSourceRelative)) {
+    const std::string& p = f.strings[0];
+    bool whole = f.type == kDestInstallDir || f.type == kDestDocuments || f.type == kDestAppData;
+    size_t last = p.rfind('\\');
+    std::string appended = whole || last == std::string::npos ? p : p.substr(last + 1);
+    if (!stays_below(appended.c_str()))
+      return r.fail(dot(path, "path"),
+                    "leads out of its folder (\"..\", a drive, \":\" or a leading \"\\\")");
+  }
   uint32_t windows = kFileVersionMask;
   if ((v = get("windows")) && !flags(r, *v, dot(path, "windows"), kWindows, 7, windows))
     return false;
