@@ -12,6 +12,7 @@
 #include "file_record.h"
 #include "held_file.h"
 #include "install_run.h"
+#include "install_variables.h"
 #include "package_format.h"
 #include "package_reader.h"
 #include "string_table.h"
@@ -307,6 +308,48 @@ TEST_F(InstallRunTest, UninstallEntryPerUserOrPerMachine) {
     RegDeleteKeyA(HKEY_CURRENT_USER, kEntryKey);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, kEntryKey);
   }
+}
+
+// A font the installation puts in place is listed in the uninstall data;
+// one that was there before (also from an earlier installation) is marked
+// not removable by the target check and left out, so that no uninstaller
+// removes a font other programs may use.
+TEST_F(InstallRunTest, OnlyAFontThatWasNotThereIsListed) {
+  const std::string font = "Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSansMono.ttf";
+  ASSERT_TRUE(file_exists(font));
+  std::string font_json;
+  for (char c : font) font_json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  char windows[MAX_PATH];
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  std::string installed = std::string(windows) + "\\Fonts\\DejaVuSansMono.ttf";
+  auto remove_installed_font = [&] {
+    RemoveFontResourceA(installed.c_str());
+    DeleteFileA(installed.c_str());
+    HKEY h;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                      0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+      RegDeleteValueA(h, "DejaVu Sans Mono (TrueType)");
+      RegCloseKey(h);
+    }
+  };
+  remove_installed_font();  // another test may have installed it
+  ASSERT_FALSE(file_exists(installed));
+  source("u.exe", "uninstaller");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run ? "second installation" : "first installation");
+    close_file(state.data_file);
+    free_package(state);
+    init_setup_state(state);
+    build_and_load(R"("files": [
+        {"path": "uninst.exe", "source": "src/u.exe", "uninstaller": true},
+        {"path": "DejaVuSansMono.ttf", "source": ")" + font_json + R"(", "type": "fonts"}])");
+    ASSERT_EQ(0, run_installation_headless(state));
+    EXPECT_EQ(run == 1, (record_u32(record(1), kRecFlags) & kFileNotRemovable) != 0);
+    Bytes data = read_file(app + "\\uninst.exe");
+    std::string text(data.begin(), data.end());
+    EXPECT_EQ(run == 0, text.find("DejaVuSansMono.ttf") != std::string::npos);
+  }
+  remove_installed_font();
 }
 
 // Runs that stop: every existing destination stays as it was, no
