@@ -206,6 +206,10 @@ int check_before_start(SetupState& state) {
     // counts as cancelled.
     if (code) return code < 0 ? kErrCancelled : code;
     int target = check_target(state);
+    if (target & kTargetTooLong) {
+      state.message_argument[0] = 0;
+      return kErrInvalidDirectory;
+    }
     if (target & kTargetNoSpace) {
       state.message_argument[0] = 0;
       return kErrNotEnoughSpace;

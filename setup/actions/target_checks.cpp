@@ -96,13 +96,16 @@ int check_target(SetupState& state) {
       continue;
     uint64_t size = whole_clusters(record_u32(record, kRecSize), cluster);
     if (size > largest) largest = size;
+    bool locked = destination_path(state, record);
+    const char* path = state.current_path;
+    if (!*path) {
+      result |= kTargetTooLong;
+      continue;
+    }
     if (marked_only && type != kDestFonts && !(flags & kFileNotInUse)) {
       total += size;
       continue;
     }
-    bool locked = destination_path(state, record);
-    const char* path = state.current_path;
-    if (!*path) continue;
     WIN32_FILE_ATTRIBUTE_DATA info;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &info)) {
       total += size;

@@ -22,8 +22,10 @@ int validate_directory(SetupState& state);
 // required_file_found then.
 bool find_required_file(SetupState& state);
 
-enum { kTargetNoSpace = 0x1, kTargetInUse = 0x2 };
+enum { kTargetNoSpace = 0x1, kTargetInUse = 0x2, kTargetTooLong = 0x4 };
 // Space and in-use check of the current file list against install_dir:
-// kTargetNoSpace, and kTargetInUse with the file's path in message_argument.
+// kTargetNoSpace, kTargetInUse with the file's path in message_argument,
+// and kTargetTooLong when a destination does not fit a path (the folder is
+// too deep for the package), found before anything is written.
 // Sets write_protected_found.
 int check_target(SetupState& state);

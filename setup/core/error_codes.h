@@ -4,6 +4,7 @@
 
 enum ErrorCode {
   kErrNone = 0,
+  kErrInvalidDirectory = 5,  // "Invalid directory."
   kErrFileInUse = 10,     // a must-not-be-in-use destination is locked (its path)
   kErrNotEnoughSpace = 11,
   kErrOutOfMemory = 12,   // "Out of memory!"

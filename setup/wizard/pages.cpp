@@ -178,6 +178,11 @@ bool directory_accepted(SetupState& state, HWND page) {
   show(state, page, kControlText + 3, "");
   int found = check_target(state);
   for (int i = 1; i < 4; ++i) show_entry(state, page, kControlText + i, 3, 2 + i);
+  // A folder too deep for the package's paths: another one must be chosen.
+  if (found & kTargetTooLong) {
+    tell(state, kErrInvalidDirectory, kStyleInfo);
+    return false;
+  }
   if ((found & kTargetNoSpace) &&
       tell(state, kErrNotEnoughSpace, kStyleQuestion) != kIdYes)
     return false;

@@ -447,9 +447,11 @@ struct Sweep {
       std::string difference = describe_difference(installed, installed_tree());
       if (!difference.empty()) verdict = "FAIL wrong-install " + difference;
     } else if (code > 0 && code != 12 && code != 18 && code != 21 && code != 31 &&
-               !(code == 16 && opt.target == 0 && position < data_start)) {
+               !((code == 16 || code == 5) && opt.target == 0 && position < data_start)) {
       // (16: damage to the layout or its data file prefix sends the
-      // download of a separate data file to a source that does not exist)
+      // download of a separate data file to a source that does not exist;
+      // 5: a damaged path in the file list names a destination that does
+      // not fit, which the check before the run reports)
       verdict = "FAIL unexpected-code";
     }
     remove_tree(target_dir);

@@ -369,6 +369,8 @@ TEST_F(InstallRunTest, StoppedRunLosesNothing) {
       {"destination in use", "", false, kErrFileInUse, app + "\\busy.dll"},
       {"damaged stream", "", true, kErrInvalidData, "z.txt"},
       {"required file missing", "", false, kErrRequiredFileMissing, ""},
+      // Found by the check before the run, not half-way through it.
+      {"a destination too long for a path", "", false, kErrInvalidDirectory, ""},
   };
   int run = 0;
   for (Case& c : cases) {
@@ -387,7 +389,10 @@ TEST_F(InstallRunTest, StoppedRunLosesNothing) {
         {"path": "uninst.exe", "source": "src/u.exe", "uninstaller": true},
         {"path": "a.txt", "source": "src/a.txt"},
         {"path": "busy.dll", "source": "src/busy.dll", "flags": ["not_in_use"]},
-        {"path": "z.txt", "source": "src/z.txt"}])");
+        {"path": "z.txt", "source": "src/z.txt"})");
+    if (c.error == kErrInvalidDirectory)
+      manifest += R"(, {"path": ")" + std::string(240, 'n') + R"(.txt", "source": "src/a.txt"})";
+    manifest += "]";
     std::string layout_fields;
     if (c.error == kErrRequiredFileMissing) {
       std::string m = R"({"layout": {"required_file": "#InstallDir#\\main.exe"}, "languages": [{"product_name": "Run Sample",)" + manifest + "}]}";

@@ -564,13 +564,17 @@ TEST_F(WizardTest, DirectoryPageChecksTheFolderOnNext) {
   std::string needed = join_path(dir, "needed.dll");
   CreateDirectoryA(app.c_str(), NULL);
   ASSERT_TRUE(write_file(held_path, text_bytes("old")));
-  TestFileRecord a, b;
+  TestFileRecord a, b, c;
   a.strings = {"small.txt"};
   b.strings = {"locked.dat"};
   b.flags |= 0x1;  // must not be in use
+  c.strings = {std::string(150, 'n') + ".txt"};  // fits below App, not below `deep`
   store_file(data, a, Bytes(4097, 'a'));
   store_file(data, b, Bytes(8192, 'b'));
-  records = {a, b};
+  store_file(data, c, Bytes(10, 'c'));
+  records = {a, b, c};
+  std::string deep = join_path(dir, std::string(120, 'd'));
+  ASSERT_TRUE(CreateDirectoryA(deep.c_str(), NULL));
   TestLanguage l = language("English", "");
   l.pages = {3, 4};
   l.flags = 0x0002;  // the folder may be changed
@@ -609,6 +613,13 @@ TEST_F(WizardTest, DirectoryPageChecksTheFolderOnNext) {
          EXPECT_EQ("Required file missing", g_asked.back());
          EXPECT_FALSE(s.required_file_found);
          write_file(needed, text_bytes("x"));
+         SetWindowTextA(item(s, 1004), deep.c_str());
+         click(button(s, 1));
+       }},
+      {3, [&](SetupState& s) {
+         // Too deep for a path of the package: another folder is needed.
+         EXPECT_EQ("Invalid folder", g_asked.back());
+         EXPECT_FALSE(s.target_checked);
          SetWindowTextA(item(s, 1004), app.c_str());
          click(button(s, 1));
        }},
@@ -627,7 +638,7 @@ TEST_F(WizardTest, DirectoryPageChecksTheFolderOnNext) {
        }},
   };
   ASSERT_TRUE(run(steps)) << "stopped before step " << g_next;
-  EXPECT_EQ(7u, g_asked.size());  // and Cancel's question and notice
+  EXPECT_EQ(8u, g_asked.size());  // and Cancel's question and notice
 }
 
 // The shell's folder dialog, found among the thread's windows while it
