@@ -47,11 +47,17 @@ int write_exact(FileHandle h, const void* buffer, uint32_t n) {
 }
 
 bool seek_file(FileHandle h, uint32_t position) {
-  return SetFilePointer(h, (LONG)position, NULL, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+  // With a high part the position is unsigned: 2 GiB and beyond, up to the
+  // format's 4 GiB. Without one it would be taken as a negative distance.
+  LONG high = 0;
+  return SetFilePointer(h, (LONG)position, &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
          GetLastError() == NO_ERROR;
 }
 
-uint32_t file_position(FileHandle h) { return SetFilePointer(h, 0, NULL, FILE_CURRENT); }
+uint32_t file_position(FileHandle h) {
+  LONG high = 0;
+  return SetFilePointer(h, 0, &high, FILE_CURRENT);
+}
 
 uint32_t file_size(FileHandle h) {
   DWORD size = GetFileSize(h, NULL);

@@ -107,7 +107,8 @@ struct SetupState {
   FileHandle data_file;
   int disk_index;           // 0 = the installer file, 1 = ".D01", ...
   uint32_t disk_data_size;  // data bytes held in the current file
-  uint32_t disk_data_base;  // data bytes held in all earlier files
+  uint64_t disk_data_base;  // data bytes held in all earlier files: disk files
+                            // may hold more than 4 GiB together
   uint32_t disk_remaining;  // data bytes left after the current position
   int32_t read_countdown;   // bytes to read before messages are pumped
 

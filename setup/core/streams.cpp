@@ -103,7 +103,7 @@ FileHandle open_next_disk(SetupState& state) {
 }
 
 int seek_data(SetupState& state, uint32_t offset) {
-  while (offset >= state.disk_data_base + state.disk_data_size) {
+  while (offset >= state.disk_data_base + state.disk_data_size) {  // in 64 bits
     state.disk_remaining = 0;
     if (!is_valid(open_next_disk(state))) {
       if (state.copy_mode) return kErrCancelled;
@@ -112,11 +112,16 @@ int seek_data(SetupState& state, uint32_t offset) {
       return kErrCorrupt;
     }
   }
-  uint32_t local = offset - state.disk_data_base;
+  uint32_t local = (uint32_t)(offset - state.disk_data_base);
   if (state.disk_index == 0) local += state.data_size_offset;
   uint32_t target = local + 4;
-  state.disk_remaining -= target - file_position(state.data_file);
-  seek_file(state.data_file, target);
+  uint32_t from = file_position(state.data_file);
+  if (!seek_file(state.data_file, target)) {
+    state.error_code = kErrCorrupt;
+    copy_path(state.message_argument, state.package_path);
+    return kErrCorrupt;
+  }
+  state.disk_remaining -= target - from;
   return 0;
 }
 

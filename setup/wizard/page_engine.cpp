@@ -442,9 +442,9 @@ static void dress_frame(SetupState& state, const uint8_t* record) {
 
 int run_page(SetupState& state, DLGPROC procedure) {
   const uint8_t* record = current_record(state);
-  // The sequence names a page the layout does not hold: a damaged package,
-  // which must not end the wizard as a success.
-  if (!record && !state.error_code) {
+  // The page sequence names a page the layout does not hold: a damaged
+  // package, which must not end the wizard as a success.
+  if (!record && state.forced_page == 0xFFFF && !state.error_code) {
     state.error_code = kErrInvalidData;
     state.message_argument[0] = 0;
   }
@@ -539,6 +539,7 @@ void run_wizard(SetupState& state) {
   for (;;) {
     state.current_page = sequence_entry(state, state.sequence_index);
     if (state.current_page == 0xFF) break;
+
     int left = state.current_page;
     int result = run_page(state, page_procedure(left));
     if (result == 1) {

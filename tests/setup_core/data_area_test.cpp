@@ -1,6 +1,13 @@
 // The data area across the installer file and its disk files.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "error_codes.h"
 #include "streams.h"
 #include "test_files.h"
@@ -66,6 +73,29 @@ Bytes data_with_stream(const Bytes& stream, uint8_t method) {
   data.insert(data.end(), stream.begin(), stream.end());
   for (int i = 0; i < 500; ++i) data.push_back((uint8_t)i);
   return data;
+}
+
+// Writes `bytes` at `offset` of an existing file; what lies between its
+// old end and `offset` stays a hole (no disk space where the file system
+// keeps sparse files).
+bool write_at(const std::string& path, uint64_t offset, const Bytes& bytes) {
+#ifdef _WIN32
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = (LONGLONG)offset;
+  DWORD put = 0;
+  bool ok = SetFilePointerEx(h, at, NULL, FILE_BEGIN) &&
+            WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, NULL) && put == bytes.size();
+  CloseHandle(h);
+  return ok;
+#else
+  int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = pwrite(fd, bytes.data(), bytes.size(), (off_t)offset) == (ssize_t)bytes.size();
+  close(fd);
+  return ok;
+#endif
 }
 
 class DataAreaTest : public ::testing::Test {
@@ -272,6 +302,64 @@ TEST_F(DataAreaTest, CancelInTheMiddleOfAFileIsTheUsersCancel) {
   EXPECT_EQ(kErrCancelled, stream_error_to_error_code(state, result, "a.txt", "a.txt"));
   EXPECT_TRUE(state.cancelled);
   EXPECT_EQ((std::vector<int>{2}), prompts.asked);
+}
+
+// Data far into an installer file of more than 2 GiB (the format's
+// positions are 32 bits, unsigned): the seek reaches it and the stream
+// decodes. The file is sparse: a hole of 2.25 GiB before the stream.
+TEST_F(DataAreaTest, DataPastTwoGibibytesIsReached) {
+  Bytes stream = fixture("text.zlib"), text = fixture("text.raw");
+  const uint32_t kHole = 0x90000000u;
+  SpannedPackage pkg;
+  pkg.build(Bytes(16, 0), {16});
+  Bytes tail = {1};  // the method byte: zlib
+  tail.insert(tail.end(), stream.begin(), stream.end());
+  uint32_t size = kHole + (uint32_t)tail.size();
+  ASSERT_TRUE(write_at(pkg.installer, kImageSize + 4 + (uint64_t)kHole, tail));
+  Bytes head;
+  put_u32(head, size);
+  ASSERT_TRUE(write_at(pkg.installer, kImageSize, head));
+  init_setup_state(state);
+  copy_path(state.source_path, pkg.installer.c_str());
+  copy_path(state.package_path, pkg.installer.c_str());
+  state.data_size_offset = kImageSize;
+  state.data_area_offset = kImageSize + 4;
+  state.disk_data_size = state.disk_remaining = size;
+  ASSERT_TRUE(open_data_area(state));
+
+  Bytes out;
+  EXPECT_EQ(kDecodeOk, decode_at(kHole, (uint32_t)tail.size(), out, nullptr, nullptr));
+  EXPECT_EQ(text, out);
+  EXPECT_EQ(0, state.error_code);
+}
+
+// Disk files holding more than 4 GiB together (each within the format's
+// 32 bits): a stream that starts below 4 GiB in the last of them is found.
+TEST_F(DataAreaTest, DiskFilesTotallingMoreThanFourGibibytes) {
+  Bytes stream = fixture("text.zlib"), text = fixture("text.raw");
+  const uint32_t kFirst = 0xA0000000u, kSecond = 0x80000000u;  // 2.5 GiB and 2 GiB
+  const uint32_t kAt = 0x10000000u;  // in the second disk file: logical 2.75 GiB + 16
+  SpannedPackage pkg;
+  pkg.build(Bytes(16, 0), {16});
+  Bytes head;
+  put_u32(head, kFirst);
+  ASSERT_TRUE(write_file(pkg.disk(1), head));
+  ASSERT_TRUE(write_at(pkg.disk(1), 4 + (uint64_t)kFirst - 1, Bytes{0}));
+  head.clear();
+  put_u32(head, kSecond);
+  ASSERT_TRUE(write_file(pkg.disk(2), head));
+  Bytes tail = {1};  // zlib
+  tail.insert(tail.end(), stream.begin(), stream.end());
+  ASSERT_TRUE(write_at(pkg.disk(2), 4 + (uint64_t)kAt, tail));
+  ASSERT_TRUE(write_at(pkg.disk(2), 4 + (uint64_t)kSecond - 1, Bytes{0}));
+  pkg.prepare(state);
+  ASSERT_TRUE(open_data_area(state));
+
+  Bytes out;
+  EXPECT_EQ(kDecodeOk, decode_at(16 + kFirst + kAt, (uint32_t)tail.size(), out, nullptr, nullptr));
+  EXPECT_EQ(text, out);
+  EXPECT_EQ(2, state.disk_index);
+  EXPECT_EQ(16u + kFirst, state.disk_data_base);
 }
 
 int g_pumps;
