@@ -92,6 +92,10 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# GCC 12 reports std::vector's reallocating copies in the test fixtures as
+# reads of "a region of size 0" at -O3 (a known false alarm of this version);
+# only the test programs, added from here on, leave that warning out.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overread>)
 add_subdirectory(tests/windows)
 add_subdirectory(tests/launcher)
 add_subdirectory(tests/packbuild)
