@@ -319,6 +319,7 @@ TEST_F(DataAreaTest, DataPastTwoGibibytesIsReached) {
   Bytes head;
   put_u32(head, size);
   ASSERT_TRUE(write_at(pkg.installer, kImageSize, head));
+  // What prepare() sets, without reading the 2.25 GiB file into memory.
   init_setup_state(state);
   copy_path(state.source_path, pkg.installer.c_str());
   copy_path(state.package_path, pkg.installer.c_str());
