@@ -20,6 +20,7 @@ configure_and_build() {  # name, [--target T], extra cmake arguments...
 win_tree() { case "$1" in x86) echo win ;; x64) echo win64 ;; esac; }
 win_dist() { case "$1" in x86) echo "$root/dist" ;; x64) echo "$root/dist/x64" ;; esac; }
 stub_budget() { case "$1" in x86) echo 91136 ;; x64) echo 94208 ;; esac; }
+uninstaller_budget() { case "$1" in x86) echo 49152 ;; x64) echo 53248 ;; esac; }
 
 build_windows() {  # x86 | x64
   local arch=$1 toolchain tree dist
@@ -33,9 +34,11 @@ build_windows() {  # x86 | x64
   configure_and_build "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
     -DCMAKE_BUILD_TYPE=Release || return 1
   mkdir -p "$dist" || return 1
-  cp "$root/build/$tree/setup/packsetup.exe" "$root/build/$tree/launcher/pitchwright.exe" \
+  cp "$root/build/$tree/setup/packsetup.exe" "$root/build/$tree/setup/packunsetup.exe" \
+    "$root/build/$tree/launcher/pitchwright.exe" \
     "$root/build/$tree/tools/packbuild/packbuild.exe" "$dist/" || return 1
   echo "${dist#"$root/"}/packsetup.exe: $(stat -c %s "$dist/packsetup.exe") bytes (budget $(stub_budget "$arch"))"
+  echo "${dist#"$root/"}/packunsetup.exe: $(stat -c %s "$dist/packunsetup.exe") bytes (budget $(uninstaller_budget "$arch"))"
   echo "${dist#"$root/"}/pitchwright.exe: $(stat -c %s "$dist/pitchwright.exe") bytes"
 }
 

@@ -1,11 +1,12 @@
 // The package's INI, registry and file-edit lists (layout in
 // package_format.h) and the pieces of their application that need no
 // Windows API: reading entries from untrusted bytes, binary registry data,
-// the file edits themselves and the full name of a TrueType font.
+// the file edits themselves.
 #pragma once
 #include <stdint.h>
 
 #include "file_io.h"
+#include "font_name.h"
 #include "setup_state.h"
 
 // XORs byte i with (i + key); the same call scrambles and unscrambles.
@@ -67,9 +68,3 @@ void edit_file(const char* path, const FileEdit& edit, const char* text, uint32_
 // The current language's file-edit list, in order; failures skip an entry.
 void apply_file_edits(SetupState& state);
 
-// The Macintosh full name (platform 1, name 4) of a TrueType file, else its
-// Windows full name (platform 3, name 4; US English when there are several)
-// in the system's code page, with room left for " (TrueType)" in a
-// kFontNameSize buffer; empty when it has neither.
-const uint32_t kFontNameSize = 520;
-void read_font_name(const char* path, char* name);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "action_lists.h"
+#include "registry_tree.h"
 #include "setup_state.h"
 
 // Creates every shortcut of the current file list. With a valid `uninstall`
@@ -27,6 +28,3 @@ long create_link(const char* target, char* link_path, const char* arguments, con
 
 void apply_ini_entries(SetupState& state);
 void apply_registry_entries(SetupState& state);
-// Deletes `key` under `root` (an HKEY) with all its subkeys: 0 or the first
-// registry error; 1010 for an empty key name.
-long delete_key_tree(void* root, const char* key);

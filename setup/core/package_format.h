@@ -313,4 +313,28 @@ const uint8_t kRegDelete = 0x4;
 const uint8_t kEditAppend = 0x8;
 const uint8_t kEditNewLine = 0x10;
 const uint32_t kEditAfterPattern = 0xFFFFFFFF;
+
+// Uninstall data: blocks in this format appended to the installed
+// uninstaller U (the installer writes them, the uninstaller reads them back).
+//
+//   over U's last 8 bytes   head tag 4661 (file entries), size = body size
+//     u32 count, then per entry: u16 n + folder ("." = the uninstall folder,
+//     ".\sub" below it, else absolute; no trailing "\"), u16 n + name,
+//     u8 flags (kEntry...)
+//   [tag 4662 shortcut entries: u32 count, then per shortcut u8 level
+//     (backslashes in its subfolder), u16 n + folder, u16 n + alternative
+//     folder (where the shell saved it, else empty), u16 n + file name]
+//   the uninstall key list of the language (block 5189) as the package holds
+//     it: tag 4663, u32 count, then per key u32 predefined root (HKEY value),
+//     u16 n + key path; other tags are skipped
+//   head tag 0x7F7F, flags 2, size 0: U ends with uninstall data
+// In append mode the next installation's blocks replace that end head.
+const uint16_t kTagFileEntries = 4661;
 const uint16_t kTagShortcutEntries = 4662;
+const uint16_t kTagUninstallKeyList = 4663;
+enum UninstallEntryFlag : uint8_t {
+  kEntryShared = 0x1,           // decrement its SharedDLLs count
+  kEntryFont = 0x2,             // remove it from the font table
+  kEntrySelfRegistering = 0x4,  // unregister it before removing it
+  kEntryNotInUse = 0x8,         // the record was marked must-not-be-in-use
+};

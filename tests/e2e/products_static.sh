@@ -3,15 +3,20 @@
 # where this machine cannot run their code): the image format of the build's
 # architecture, GUI or console, imports from system DLLs only, the installer
 # stub within its size budget and free of the package magic; an installer
-# built on the stub is listed as the kind it is.
+# built on the stub is listed as the kind it is. The uninstaller within its
+# budget, its image ending where its file ends (the installer appends the
+# uninstall data there, and the uninstaller looks for it there).
 # Usage: products_static.sh x86|x64 BUDGET PACKSETUP PITCHWRIGHT PACKBUILD_EXE PACKBUILD
+#          UNINSTALLER_BUDGET PACKUNSETUP
 set -u
 . "$(dirname "$0")/lib.sh"
 arch=$1 budget=$2 packsetup=$3 pitchwright=$4 packbuild=$5 builder=$6
+uninstaller_budget=$7 packunsetup=$8
 
 check_pe "$packsetup" "$arch" 2
 check_pe "$pitchwright" "$arch" 2
 check_pe "$packbuild" "$arch" 3
+check_pe "$packunsetup" "$arch" 2
 
 size=$(stat -c %s "$packsetup")
 echo "packsetup.exe ($arch): $size bytes (budget $budget)"
@@ -19,6 +24,22 @@ echo "packsetup.exe ($arch): $size bytes (budget $budget)"
 # The scan for the package must not stop inside the program itself.
 python3 -c 'import sys; sys.exit(b"wwgT)H" in open(sys.argv[1], "rb").read())' "$packsetup" ||
   fail "packsetup.exe holds the package magic in its own image"
+
+size=$(stat -c %s "$packunsetup")
+echo "packunsetup.exe ($arch): $size bytes (budget $uninstaller_budget)"
+[ "$size" -le "$uninstaller_budget" ] ||
+  fail "packunsetup.exe is $size bytes, over its budget of $uninstaller_budget"
+image_end=$(python3 - "$packunsetup" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+pe, = struct.unpack_from("<I", d, 0x3C)
+sections, = struct.unpack_from("<H", d, pe + 6)
+optional, = struct.unpack_from("<H", d, pe + 20)
+table = pe + 24 + optional
+print(max(sum(struct.unpack_from("<II", d, table + 40 * i + 16)) for i in range(sections)))
+PY
+)
+[ "$image_end" = "$size" ] || fail "packunsetup.exe: its image ends at $image_end, its file at $size"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -13,6 +13,7 @@ target_win='C:\Lumen Changes Test'
 target_unix="$WINEPREFIX/drive_c/Lumen Changes Test"
 app_key='HKCU\Software\Quillfeather\Lumen Atlas'
 shared_key='HKLM\Software\Quillfeather\Shared'
+entry_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumen Atlas'
 fonts_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
 font_value='DejaVu Sans Mono (TrueType)'
 font_file=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
@@ -48,6 +49,7 @@ fonts_unix="$WINEPREFIX/drive_c/windows/Fonts"
 forget_sample() {
   wine reg delete "$app_key" /f >/dev/null 2>&1
   wine reg delete "$shared_key" /f >/dev/null 2>&1
+  wine reg delete "$entry_key" /f >/dev/null 2>&1
   wine reg delete "$fonts_key" /v "$font_value" /f >/dev/null 2>&1
   local link
   for link in "${links_win[@]}"; do rm -f "$(winepath -u "$link" 2>/dev/null)"; done
@@ -153,14 +155,14 @@ cmp -s "$font_file" "$fonts_unix/DejaVuSansMono.ttf" || fail "font not installed
 expect_eq "REG_SZ DejaVuSansMono.ttf" "$(reg_value "$fonts_key" "$font_value")" "font list value"
 
 # The uninstall data after the installed uninstaller's own bytes (the
-# sample carries a one-line label in place of an uninstaller program):
-# files, shortcuts, end marker.
-listed=$(python3 - "$target_unix/uninstall.dat" "$sample/files/uninstall.dat" <<'PY'
+# builder's uninstaller, from beside the stub): files, shortcuts, the keys
+# to remove, end marker.
+listed=$(python3 - "$target_unix/uninstall.exe" "$(dirname "$stub")/packunsetup.exe" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 head = open(sys.argv[2], "rb").read()
 if not data.startswith(head):
-    print("no label")
+    print("not the builder's uninstaller")
 at = len(head)
 def text(at):
     n, = struct.unpack_from("<H", data, at)
@@ -185,6 +187,13 @@ while at + 8 <= len(data):
             alternative, p = text(p)
             name, p = text(p)
             print("link %d|%s|%s|%s" % (level, folder, alternative, name))
+    elif tag == 0x1237:
+        count, = struct.unpack_from("<I", data, body)
+        p = body + 4
+        for _ in range(count):
+            root, = struct.unpack_from("<I", data, p)
+            key, p = text(p + 4)
+            print("key %x|%s" % (root, key))
     elif tag == 0x7F7F:
         print("end %d %d %d" % (flags, size, len(data) - body))
     else:
@@ -199,15 +208,21 @@ file .|atlas.cfg|0
 file C:\\windows\\Fonts|DejaVuSansMono.ttf|2
 file .\\charts|northern-sky.txt|0
 file .|first-run.cmd|0
+file .|first-run.log|0
+file .|atlas.ini|0
 link 0|$menu_win||Release Notes.lnk
 link 0|$menu_win||Star Catalogue.lnk
 link 0|$quick_win||Star Catalogue.lnk
 link 0|$desktop_win||Lumen Atlas Star Catalogue.lnk
+key 80000001|Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lumen Atlas
+key 80000001|Software\\Quillfeather\\Lumen Atlas
+key 80000002|Software\\Quillfeather\\Shared
 end 2 0 0"
-expect_eq "$want_listed" "$(grep -v '^file .|uninstall.dat|' <<<"$listed")" "uninstall data"
-# Without the uninstall entry flag the sample registers no uninstaller.
-win_out reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumen Atlas' \
-  >/dev/null && fail "an uninstall entry was written"
+expect_eq "$want_listed" "$listed" "uninstall data"
+# Windows lists the installation with its uninstaller.
+expect_eq "REG_SZ $target_win\\uninstall.exe" \
+  "$(reg_value "$entry_key" UninstallString)" \
+  "UninstallString of the uninstall entry"
 
 if [ -n "${SHOW:-}" ]; then
   echo "The sample installer ($target_win) made these changes:"

@@ -15,11 +15,14 @@ BuildFolder::BuildFolder() : dir(make_temp_dir()) {
 
 BuildFolder::~BuildFolder() { remove_tree(dir); }
 
-bool BuildFolder::build(const std::string& json, BuildError& error) const {
+bool BuildFolder::build(const std::string& json, BuildError& error,
+                        std::vector<std::string>* notes) const {
   Manifest manifest;
   std::string base = dir + "/";
-  return parse_manifest(json, base, manifest, error) &&
-         build_installer(manifest, stub, output, error);
+  bool built = parse_manifest(json, base, manifest, error) &&
+               build_installer(manifest, stub, uninstaller, output, error);
+  if (notes) *notes = manifest.notes;
+  return built;
 }
 
 PackageListing BuildFolder::build_and_read(const std::string& json) const {

@@ -11,14 +11,17 @@ struct BuildFolder {
   std::string dir;
   std::string stub;    // a 2,000-byte stand-in for packsetup.exe
   std::string output;  // dir/setup.exe
+  std::string uninstaller;  // as --uninstaller; empty: packunsetup.exe beside the stub
 
   BuildFolder();
   ~BuildFolder();
   std::string path(const std::string& name) const { return join_path(dir, name); }
 
   // Parses the manifest (relative paths count from dir) and builds the
-  // installer. False with the error otherwise.
-  bool build(const std::string& json, BuildError& error) const;
+  // installer. False with the error otherwise. The build's notes go to
+  // `notes` when given.
+  bool build(const std::string& json, BuildError& error,
+             std::vector<std::string>* notes = nullptr) const;
   // Builds and reads the result back; fails the test on any error.
   PackageListing build_and_read(const std::string& json) const;
 };

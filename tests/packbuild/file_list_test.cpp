@@ -232,7 +232,7 @@ TEST(FileList, ManifestErrors) {
       {R"([{"path": "a", "uninstaller": true}, {"path": "b", "uninstaller": true}])",
        "languages[0].files[1]"},
       {R"([{"path": "a", "hex": "00", "size": 3}])", "languages[0].files[0].size"},
-      {R"([{"path": "a", "uninstaller": true}])", "languages[0].files"},
+      {R"([{"path": "a", "uninstaller": true, "hex": ""}])", "languages[0].files[0]"},
       {R"([{"path": "a", "hex": "00", "event": "soon"}])", "languages[0].files[0].event"},
       {R"([{"path": "a", "hex": "00", "event": 8}])", "languages[0].files[0].event"},
       {R"([{"path": "a", "hex": "00", "event": ["end_page", "on_request"]}])",

@@ -275,7 +275,7 @@ TEST(Output, FailedBuildsLeaveNothingBehind) {
   Manifest manifest;
   ASSERT_TRUE(parse_manifest(good, folder.dir + "/", manifest, error));
   std::string missing = folder.path("no-such-folder") + "/setup.exe";
-  EXPECT_FALSE(build_installer(manifest, folder.stub, missing, error));
+  EXPECT_FALSE(build_installer(manifest, folder.stub, "", missing, error));
   EXPECT_FALSE(file_exists(missing));
   EXPECT_FALSE(file_exists(disk_file_name(missing, 1)));
 }

@@ -20,6 +20,11 @@
 //   shot FILE.bmp             the main window as a 24-bit picture
 //   wait-gone [MS]            until no installer window exists
 //   hold FILE                 keeps FILE open without sharing until ended
+//   box TITLE [MS]            text of a top-level message box titled TITLE
+//                             (the uninstaller's), when one shows
+//   box-answer TITLE ID       presses button ID of that message box
+//   window TITLE [MS]         "visible enabled" of a top-level window titled
+//                             TITLE that is not a message box, when one shows
 #include <windows.h>
 #include <richedit.h>
 #include <stdio.h>
@@ -240,6 +245,24 @@ bool page_shows(void* p) {
 }
 
 bool box_shows(void*) { return find_message_box() != NULL; }
+
+// A top-level window with the title; boxes are dialogs with the message
+// boxes' text control, windows are anything else.
+HWND find_titled(const char* title, bool box) {
+  for (HWND w = FindWindowExA(NULL, NULL, NULL, title); w; w = FindWindowExA(NULL, w, NULL, title))
+    if (IsWindowVisible(w) && (has_class(w, "#32770") && GetDlgItem(w, 0xFFFF)) == box) return w;
+  return NULL;
+}
+
+struct TitledWait {
+  const char* title;
+  bool box;
+};
+
+bool titled_shows(void* p) {
+  TitledWait* t = (TitledWait*)p;
+  return find_titled(t->title, t->box) != NULL;
+}
 bool all_gone(void*) { return find_main() == NULL; }
 
 int arg_int(int argc, char** argv, int i, int fallback) {
@@ -266,6 +289,26 @@ int main(int argc, char** argv) {
     HWND text = GetDlgItem(box, 0xFFFF);
     printf("%s\n", text_of(text ? text : GetDlgItem(box, 1000)).c_str());
     return 0;
+  }
+  if (cmd == "box" || cmd == "window") {
+    if (argc < 3) return fail("box and window need a title");
+    TitledWait wait = {argv[2], cmd == "box"};
+    if (!wait_for(arg_int(argc, argv, 3, 5000), titled_shows, &wait))
+      return fail("not shown:", argv[2]);
+    HWND w = find_titled(argv[2], wait.box);
+    if (wait.box) printf("%s\n", text_of(GetDlgItem(w, 0xFFFF)).c_str());
+    else printf("%d %d\n", IsWindowVisible(w) ? 1 : 0, IsWindowEnabled(w) ? 1 : 0);
+    return 0;
+  }
+  if (cmd == "box-answer") {
+    if (argc < 4) return fail("box-answer needs a title and a button");
+    HWND box = find_titled(argv[2], true);
+    if (!box) return fail("no message box", argv[2]);
+    HWND button = GetDlgItem(box, atoi(argv[3]));
+    if (!button) return fail("no such button in the message box");
+    PostMessageA(button, BM_CLICK, 0, 0);
+    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(50);
+    return IsWindow(box) ? fail("message box stays") : 0;
   }
   if (cmd == "hold") {
     if (argc < 3) return fail("hold needs a file");

@@ -3,9 +3,6 @@
 #include <bzlib.h>
 #include <zlib.h>
 
-const uint16_t kTagUninstallKeyList = 4663;
-const uint16_t kTagFileEntryBlock = 4661;
-
 uint32_t file_checksum_of(const Bytes& content) {
   uint32_t c = 0;
   for (uint8_t b : content) c = ((c << 1) | (c >> 31)) + b;
@@ -115,7 +112,7 @@ Bytes encode_uninstall_keys(const std::vector<UninstallKey>& keys) {
 
 Bytes uninstall_data_placeholder() {
   Bytes head;
-  append_u16(head, kTagFileEntryBlock);
+  append_u16(head, kTagFileEntries);
   append_u16(head, 0);
   append_u32(head, 0);
   return head;

@@ -1,7 +1,10 @@
 // packbuild: makes an installer from the packsetup.exe stub and a manifest.
 //
-//   packbuild [--stub FILE] [-o OUTPUT] MANIFEST
+//   packbuild [--stub FILE] [--uninstaller FILE] [-o OUTPUT] MANIFEST
 //   packbuild --list INSTALLER
+//
+// The uninstaller is packbuild's own for an uninstaller record that gives
+// no program: --uninstaller, else packunsetup.exe beside the stub.
 #include <stdio.h>
 #include <string.h>
 
@@ -12,7 +15,7 @@
 #include "package_writer.h"
 
 static int usage() {
-  fputs("usage: packbuild [--stub FILE] [-o OUTPUT] MANIFEST\n"
+  fputs("usage: packbuild [--stub FILE] [--uninstaller FILE] [-o OUTPUT] MANIFEST\n"
         "       packbuild --list INSTALLER\n",
         stderr);
   return 2;
@@ -32,11 +35,12 @@ static int list(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
-  std::string stub, output, manifest_path;
+  std::string stub, uninstaller, output, manifest_path;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     if (strcmp(a, "--list") == 0) return i + 2 == argc ? list(argv[i + 1]) : usage();
     if (strcmp(a, "--stub") == 0 && i + 1 < argc) stub = argv[++i];
+    else if (strcmp(a, "--uninstaller") == 0 && i + 1 < argc) uninstaller = argv[++i];
     else if (strcmp(a, "-o") == 0 && i + 1 < argc) output = argv[++i];
     else if (a[0] == '-' || !manifest_path.empty()) return usage();
     else manifest_path = a;
@@ -56,9 +60,11 @@ int main(int argc, char** argv) {
             stub.empty() ? "stub (\"stub\", --stub)" : "output (\"output\", -o)");
     return 1;
   }
-  if (!build_installer(manifest, stub, output, error)) {
+  if (!build_installer(manifest, stub, uninstaller, output, error)) {
     fprintf(stderr, "packbuild: %s\n", error_text(error).c_str());
     return 1;
   }
+  for (const std::string& note : manifest.notes)
+    fprintf(stderr, "%s: %s\n", manifest_path.c_str(), note.c_str());
   return 0;
 }

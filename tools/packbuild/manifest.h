@@ -84,6 +84,7 @@ struct LanguageSettings {
   ActionLists actions;           // placed after those blocks
   Storage storage;
   bool has_files, has_uninstall_keys;  // "files", "uninstall_keys" (manifest_files.cpp)
+  bool own_uninstaller;  // its uninstaller record gives no "source" or "hex"
   std::vector<FileEntry> files;
   std::vector<UninstallKey> uninstall_keys;
 };
@@ -110,6 +111,12 @@ struct Manifest {
   // the base's stream there, and it never returns to an earlier disk.
   std::vector<DataSpan> unbroken_spans;
   bool store_incompressible;  // a file stream that does not shrink is stored
+  // The first record that installs packbuild's own uninstaller
+  // ("languages[0].files[2]"), which build_installer adds as the file
+  // prefix; empty: none does.
+  std::string own_uninstaller;
+  // What the build leaves out that the author may want, "field: text".
+  std::vector<std::string> notes;
 };
 
 // Reads and checks the manifest at `path`, and every file it names.

@@ -7,6 +7,7 @@
 #include "ansi_text.h"
 #include "install_variables.h"
 #include "patch_writer.h"
+#include "uninstall_key_list.h"
 #include "version_resource.h"
 
 using nlohmann::json;
@@ -344,8 +345,9 @@ bool read_language_files(const json& language, const std::string& path,
       if (!read_file(r, files[i], at(p, i), lang.files[i], default_storage)) return false;
       FileEntry& f = lang.files[i];
       if (!(f.state & kStatePatch)) f.base_index = (uint32_t)i;
-      if ((lang.files[i].state & kStateUninstaller) && ++uninstallers > 1)
-        return r.fail(at(p, i), "a second uninstaller");
+      if (!(f.state & kStateUninstaller)) continue;
+      if (++uninstallers > 1) return r.fail(at(p, i), "a second uninstaller");
+      lang.own_uninstaller = !files[i].contains("source") && !files[i].contains("hex");
     }
   }
   if (language.contains("uninstall_keys")) {
@@ -367,13 +369,75 @@ bool read_language_files(const json& language, const std::string& path,
   return true;
 }
 
+namespace {
+
+// The installed uninstaller is the file prefix block followed by its
+// record's stream, whose last 8 bytes the uninstall data replaces. Without
+// "source" or "hex" the program is packbuild's own (uninstaller_program.h).
+bool place_uninstaller(Manifest& m, FileEntry& f, const std::string& field, bool own,
+                       bool prefix_given, BuildError& error) {
+  Bytes program = f.content;
+  f.content.clear();
+  if (prefix_given) {
+    f.content = program;
+  } else if (own) {
+    if (m.own_uninstaller.empty()) m.own_uninstaller = field;
+  } else if (program.empty()) {
+    // The installer would write an empty file and no uninstall data, and
+    // nothing would say so.
+    error = {field, "the uninstaller's program is empty"};
+    return false;
+  } else if (!m.has_file_prefix) {
+    m.has_file_prefix = true;
+    m.file_prefix = program;
+    m.file_prefix_storage = m.storage;
+  } else if (m.file_prefix != program) {
+    error = {field, "the languages carry different uninstallers; give \"file_prefix\" and each "
+                    "one's rest as its source"};
+    return false;
+  }
+  append_bytes(f.content, uninstall_data_placeholder());
+  return true;
+}
+
+// The file list block, after the uninstaller is placed.
+bool make_file_list(Manifest& m, LanguageSettings& lang, const std::string& path,
+                    bool prefix_given, std::vector<RawBlock>& made, BuildError& error) {
+  for (size_t i = 0; i < lang.files.size(); ++i) {
+    FileEntry& f = lang.files[i];
+    std::string field = path + ".files[" + std::to_string(i) + "]";
+    if ((f.state & kStateUninstaller) &&
+        !place_uninstaller(m, f, field, lang.own_uninstaller, prefix_given, error))
+      return false;
+  }
+  Bytes list;
+  std::string problem;
+  if (!encode_file_list(lang.files, m.data, list, problem, m.store_incompressible,
+                        &m.data_files)) {
+    error = {path + ".files", problem};
+    return false;
+  }
+  made.push_back({kTagFileList, 0, list, lang.storage});
+  return true;
+}
+
+bool has_uninstaller(const LanguageSettings& lang) {
+  for (const FileEntry& f : lang.files)
+    if (f.state & kStateUninstaller) return true;
+  return false;
+}
+
+}  // namespace
+
 bool place_language_files(Manifest& m, BuildError& error) {
   if (!resolve_patches(m, error)) return false;
   bool prefix_given = m.has_file_prefix;
   for (size_t l = 0; l < m.languages.size(); ++l) {
     LanguageSettings& lang = m.languages[l];
     std::string path = "languages[" + std::to_string(l) + "]";
+    bool raw_keys = false;
     for (const RawBlock& raw : lang.blocks) {
+      raw_keys = raw_keys || raw.tag == kTagUninstallKeys;
       if ((raw.tag == kTagFileList && lang.has_files) ||
           (raw.tag == kTagUninstallKeys && lang.has_uninstall_keys)) {
         error = {path + ".blocks", "a raw block " + std::to_string(raw.tag) +
@@ -382,44 +446,13 @@ bool place_language_files(Manifest& m, BuildError& error) {
       }
     }
     std::vector<RawBlock> made;
-    if (lang.has_files) {
-      for (FileEntry& f : lang.files) {
-        if (!(f.state & kStateUninstaller)) continue;
-        // The installed uninstaller is the file prefix block followed by
-        // this stream, whose last 8 bytes the uninstall data replaces.
-        Bytes program = f.content;
-        f.content.clear();
-        // Without a program the installer would write an empty file and no
-        // uninstall data, and nothing would say so.
-        if (!prefix_given && program.empty()) {
-          error = {path + ".files", "the uninstaller has no program: give its \"source\" or "
-                                    "\"file_prefix\""};
-          return false;
-        }
-        if (prefix_given) {
-          f.content = program;
-        } else if (!m.has_file_prefix) {
-          m.has_file_prefix = true;
-          m.file_prefix = program;
-          m.file_prefix_storage = m.storage;
-        } else if (m.file_prefix != program) {
-          error = {path + ".files", "the languages carry different uninstallers; give "
-                                    "\"file_prefix\" and each one's rest as its source"};
-          return false;
-        }
-        append_bytes(f.content, uninstall_data_placeholder());
-      }
-      Bytes list;
-      std::string problem;
-      if (!encode_file_list(lang.files, m.data, list, problem, m.store_incompressible,
-                            &m.data_files)) {
-        error = {path + ".files", problem};
-        return false;
-      }
-      made.push_back({kTagFileList, 0, list, lang.storage});
-    }
-    if (lang.has_uninstall_keys)
-      made.push_back({kTagUninstallKeys, 0, encode_uninstall_keys(lang.uninstall_keys), lang.storage});
+    if (lang.has_files && !make_file_list(m, lang, path, prefix_given, made, error)) return false;
+    // Keys the manifest gives, even none, are the list; else packbuild's own.
+    std::vector<UninstallKey> keys = lang.uninstall_keys;
+    if (!lang.has_uninstall_keys && !raw_keys && has_uninstaller(lang))
+      keys = automatic_uninstall_keys(lang, path, m.notes);
+    if (lang.has_uninstall_keys || !keys.empty())
+      made.push_back({kTagUninstallKeys, 0, encode_uninstall_keys(keys), lang.storage});
     lang.blocks.insert(lang.blocks.begin(), made.begin(), made.end());
   }
   m.unbroken_spans.clear();

@@ -12,6 +12,7 @@
 #include "package_reader.h"
 #include "package_writer.h"
 #include "setup_state.h"
+#include "uninstall_key_list.h"
 
 namespace {
 
@@ -144,6 +145,32 @@ static std::string format(const char* fmt, ...) {
   return line;
 }
 
+// Block 5189: blocks of the uninstall data's format, of which the key list
+// (4663) is listed, one key a line.
+static std::string describe_uninstall_keys(const Bytes& c) {
+  std::string out;
+  for (uint64_t at = 0; at + kBlockHeadSize <= c.size();) {
+    uint16_t tag = get_u16(&c[at]);
+    uint64_t size = get_u32(&c[at + 4]), body = at + kBlockHeadSize;
+    if (size > c.size() - body) return out + "\n      uninstall key block cut short";
+    at = body + size;
+    if (tag != kTagUninstallKeyList) continue;
+    uint32_t count = size >= 4 ? get_u32(&c[body]) : 0;
+    out += format(": %u %s", count, count == 1 ? "key" : "keys");
+    uint64_t k = body + 4;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (k + 6 > at || k + 6 + get_u16(&c[k + 4]) > at) return out + "\n      key list cut short";
+      uint32_t root = get_u32(&c[k]);
+      std::string key((const char*)c.data() + k + 6, get_u16(&c[k + 4]));
+      const char* name = root_key_name(root);
+      out += "\n      " + (name ? std::string(name) : format("0x%08X", root)) + "\\" +
+             ansi_to_utf8(key);
+      k += 6 + key.size();
+    }
+  }
+  return out;
+}
+
 std::string describe_package(const std::string& path, const PackageListing& p) {
   static const char* const kKinds[] = {"an unknown program",
                                        "the 32-bit installer (PE32, i386)",
@@ -182,6 +209,8 @@ std::string describe_package(const std::string& path, const PackageListing& p) {
     } else if (b.tag == kTagBackgroundTitle) {
       std::string title(b.content.begin(), b.content.end());
       out += format(": \"%s\"", ansi_to_utf8(title.c_str()).c_str());
+    } else if (b.tag == kTagUninstallKeys && b.size != 0) {
+      out += describe_uninstall_keys(b.content);
     } else if (b.tag == kTagUninstallMode && b.content.size() >= 4) {
       out += format(": forced page 0x%04X, language %u", get_u16(&b.content[0]),
                     get_u16(&b.content[2]));

@@ -11,6 +11,7 @@
 
 #include "layout_writer.h"
 #include "package_reader.h"
+#include "uninstaller_program.h"
 
 // Fixed levels, so the same input always gives the same bytes.
 const int kZlibLevel = 9;
@@ -371,13 +372,15 @@ bool write_installer_files(const InstallerFiles& files, const std::string& outpu
   return true;
 }
 
-bool build_installer(const Manifest& m, const std::string& stub_path, const std::string& output,
+bool build_installer(Manifest& m, const std::string& stub_path,
+                     const std::string& uninstaller_path, const std::string& output,
                      BuildError& error) {
   Bytes stub;
   if (!read_whole_file(stub_path, stub)) {
     error = {stub_path, "cannot read the stub"};
     return false;
   }
+  if (!add_own_uninstaller(m, stub, stub_path, uninstaller_path, error)) return false;
   std::vector<StoredBlock> blocks;
   InstallerFiles files;
   files.data_files = m.data_files;

@@ -62,6 +62,9 @@ std::string disk_file_name(const std::string& installer_path, int disk);
 bool write_installer_files(const InstallerFiles& files, const std::string& output,
                            BuildError& error);
 
-// The whole job.
-bool build_installer(const Manifest& manifest, const std::string& stub_path,
-                     const std::string& output, BuildError& error);
+// The whole job. A record that installs packbuild's own uninstaller takes
+// the program at `uninstaller_path` (empty: packunsetup.exe beside the
+// stub) into the manifest's file prefix.
+bool build_installer(Manifest& manifest, const std::string& stub_path,
+                     const std::string& uninstaller_path, const std::string& output,
+                     BuildError& error);
