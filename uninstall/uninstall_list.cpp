@@ -183,6 +183,9 @@ ListResult walk(const uint8_t* data, size_t size, Lists& l) {
     if (!take(c, head, kBlockHeadSize)) break;
     uint16_t tag = get_u16(head), flags = get_u16(head + 2);
     uint32_t body = get_u32(head + 4);
+    // The installer writes the file entries first, over the placeholder:
+    // data that starts otherwise is not what it wrote.
+    if (c.at == data + kBlockHeadSize && tag != kTagFileEntries) break;
     if (tag == kTagEnd)
       return (flags & kBlockHasUninstallData) && body == 0 && c.at == c.end ? kListRead
                                                                              : kListDamaged;

@@ -87,6 +87,9 @@ TEST(UninstallList, RefusesDataTheInstallerNeverWrites) {
     Bytes data;
   } cases[] = {
       {"no end marker", one_installation()},
+      {"first block not the file entries",
+       cat({key_list({{0x80000001u, "Software\\Maker\\Atlas"}}), one_installation(), end_marker()})},
+      {"only an end marker", end_marker()},
       {"end marker without its flag", cat({one_installation(), block(kTagEnd, 0, Bytes())})},
       {"bytes after the end marker", cat({one_installation(), end_marker(), Bytes(1, 0)})},
       {"end marker with a body", cat({one_installation(), block(kTagEnd, 2, Bytes(4, 0))})},
