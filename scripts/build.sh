@@ -51,3 +51,8 @@ echo "build: wizard screenshots in build/sample/shots"
 "$root/tests/harness/wine-session.sh" run "$session" env SHOW=1 \
   "$root/tests/e2e/sample_changes.sh" "$root/dist/packbuild" "$dist/packsetup.exe" \
   "$tree/tests/windows/link_reader.exe" "$root/examples/sample"
+"$root/tests/harness/wine-session.sh" run "$session" \
+  "$root/tests/e2e/uninstall_sample.sh" "$root/dist/packbuild" "$dist/packsetup.exe" \
+  "$tree/tests/wizard/wizard_driver.exe" "$tree/tests/windows/self_registering.dll" \
+  "$root/examples/sample"
+echo "build: the sample installed and removed again by its uninstaller"
