@@ -33,6 +33,7 @@ const int kLinkCount = sizeof kLinks / sizeof kLinks[0];
 struct AboutBox {
   HWND hwnd;
   HWND owner;
+  std::string folder;  // the launcher's folder: working folder of the links
   HBITMAP background;
   HFONT bold;
   HWND tooltip;
@@ -80,9 +81,13 @@ LRESULT CALLBACK about_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP: {
       POINT pt = {(short)LOWORD(lp), (short)HIWORD(lp)};
       int i = link_at(pt);
-      if (i >= 0) shell_open(hwnd, *kLinks[i].address, "", std::string());
+      if (i >= 0) shell_open(hwnd, *kLinks[i].address, "", g_ab.folder);
       return 0;
     }
+    case WM_COMMAND:
+      // Enter and Escape close it, as they would a dialog.
+      if (!lp && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) DestroyWindow(hwnd);
+      return 0;
     case WM_DESTROY:
       if (g_ab.background) DeleteObject(g_ab.background);
       if (g_ab.bold) DeleteObject(g_ab.bold);
@@ -96,7 +101,8 @@ LRESULT CALLBACK about_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void show_about_box(HINSTANCE instance, HWND owner, const char* main_caption) {
+void show_about_box(HINSTANCE instance, HWND owner, const char* main_caption,
+                    const std::string& launcher_folder) {
   close_about_box();
   static bool registered = false;
   if (!registered) {
@@ -109,6 +115,7 @@ void show_about_box(HINSTANCE instance, HWND owner, const char* main_caption) {
     registered = RegisterClassA(&wc) != 0;
   }
   g_ab.owner = owner;
+  g_ab.folder = launcher_folder;
   g_ab.background = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_ABOUT));
   g_ab.bold = make_font(13, true);
   int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;

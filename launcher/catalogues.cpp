@@ -47,7 +47,7 @@ std::string catalogue_field(const std::string& entry, int n) {
   return entry.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-static bool less_without_case(const std::string& a, const std::string& b) {
+bool ascii_names_before(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = (unsigned char)lower_ascii(a[i]), y = (unsigned char)lower_ascii(b[i]);
@@ -56,15 +56,15 @@ static bool less_without_case(const std::string& a, const std::string& b) {
   return a.size() < b.size();
 }
 
-static void names_sorted(const TextList& list, TextList& names) {
+static void names_sorted(const TextList& list, TextList& names, NameOrder before) {
   names.clear();
   for (const std::string& entry : list) names.push_back(catalogue_field(entry, 0));
-  std::stable_sort(names.begin(), names.end(), less_without_case);
+  std::stable_sort(names.begin(), names.end(), before);
 }
 
-void fill_pick_lists(Catalogues& cat) {
-  names_sorted(cat.List1, cat.team_names);
-  names_sorted(cat.List2, cat.stad_names);
+void fill_pick_lists(Catalogues& cat, NameOrder before) {
+  names_sorted(cat.List1, cat.team_names, before);
+  names_sorted(cat.List2, cat.stad_names, before);
 }
 
 int resolve_name(const TextList& list, const std::string& name) {

@@ -27,9 +27,16 @@ bool load_catalogue(const std::string& path, TextList& list);
 // Field n of an entry, "" when the entry has fewer fields.
 std::string catalogue_field(const std::string& entry, int n);
 
+// Order of names in the pick lists: true when a comes before b.
+typedef bool (*NameOrder)(const std::string& a, const std::string& b);
+// Without regard to case for the letters A to Z only; the Windows side sorts
+// by the system's code page instead, where letters beyond ASCII have a case
+// and a place among the others.
+bool ascii_names_before(const std::string& a, const std::string& b);
+
 // Fills the three pick lists from the catalogues, each sorted
 // alphabetically without regard to case (equal names keep file order).
-void fill_pick_lists(Catalogues& cat);
+void fill_pick_lists(Catalogues& cat, NameOrder before = ascii_names_before);
 
 // Position of the first entry, in file order, that begins with name + ","
 // (case ignored), or -1. The comma keeps "Man Utd" from matching

@@ -40,3 +40,8 @@ void rewrite_user_file(const std::string& LP, const std::string& write_text);
 // folder, a normal window. The result is not examined, as the game's start
 // goes unreported. owner is the main window (an HWND) or null.
 void start_game(void* owner, const std::string& LP, const std::string& parameters);
+
+// F12: ends process pid by force with exit code 0; false when it cannot be
+// opened or ended. It asks for all access as Windows XP defines it,
+// 0x1F0FFF: XP refuses the wider PROCESS_ALL_ACCESS of today's headers.
+bool end_process(unsigned long pid);

@@ -3,6 +3,7 @@
 
 #include "game_interface.h"
 #include "ini_writer.h"
+#include "win_handles.h"
 
 bool file_present(const std::string& path) {
   if (path.empty()) return false;
@@ -44,4 +45,10 @@ void rewrite_user_file(const std::string& LP, const std::string& write_text) {
 void start_game(void* owner, const std::string& LP, const std::string& parameters) {
   ShellExecuteA((HWND)owner, NULL, (LP + kGameExe).c_str(), parameters.c_str(), LP.c_str(),
                 SW_SHOWNORMAL);
+}
+
+bool end_process(unsigned long pid) {
+  const DWORD kAllAccessXp = 0x1F0FFF;
+  AutoCloseHandle process(OpenProcess(kAllAccessXp, FALSE, pid));
+  return process.h && TerminateProcess(process.h, 0);
 }

@@ -20,6 +20,13 @@ Launcher::~Launcher() {
   if (instance) CloseHandle((HANDLE)instance);
 }
 
+// The catalogues are text in the system's code page: its letters beyond
+// ASCII have a case too and sort among A to Z, not after "Zeta".
+static bool code_page_names_before(const std::string& a, const std::string& b) {
+  return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, a.data(), (int)a.size(), b.data(),
+                        (int)b.size()) == CSTR_LESS_THAN;
+}
+
 LaunchResult launcher_startup(Launcher& l, const std::string& folder) {
   l.folder = folder;
   l.LP = game_root_from_folder(folder);
@@ -35,7 +42,7 @@ LaunchResult launcher_startup(Launcher& l, const std::string& folder) {
   load_catalogue(l.LP + "PTWK\\teams.ini", l.cat.List1);
   load_catalogue(l.LP + "PTWK\\stads.ini", l.cat.List2);
   back_up_game_ini_files(l.LP);
-  fill_pick_lists(l.cat);
+  fill_pick_lists(l.cat, code_page_names_before);
   restore_main_window(l.m, load_settings(kMainSection));
   return kLaunchOk;
 }

@@ -154,15 +154,20 @@ struct Form1 {
   HWND tooltip;
   Hit hover;
   Hit pressed;
+  HWND focus;    // the control that had the keyboard focus when the window lost it
   bool syncing;  // controls being set from the state: no change rules
+  bool ending;   // the missing-files message shows: no close steps any more
 };
 
 Form1 g_form;
 WNDPROC g_edit_proc;  // the system edit procedure under ZMO and HMO
 
 // chk failed during SAVE: the message, then the end, without the close steps.
-void end_missing_files() {
-  show_launcher_error(kMsgMissingFiles);
+// The main window owns the box, so it stays disabled behind it; a close
+// request that reaches it anyway must not run the close steps either.
+void end_missing_files(Form1* w) {
+  w->ending = true;
+  MessageBoxA(w->hwnd, kMsgMissingFiles, kCaption, MB_OK | MB_ICONERROR);
   ExitProcess(0);
 }
 
@@ -184,12 +189,9 @@ void sync_controls(Form1* w) {
       case kCombo:
         SendMessageA(h, CB_SETCURSEL, c.combo[s.number], 0);
         break;
-      case kEditCombo: {
-        char text[260];
-        GetWindowTextA(h, text, sizeof text);
-        if (c.resolution != text) SetWindowTextA(h, c.resolution.c_str());
+      case kEditCombo:
+        if (c.resolution != window_text(h)) SetWindowTextA(h, c.resolution.c_str());
         break;
-      }
       case kTextField:
         break;  // only the player changes TX1
       case kModifierField:
@@ -201,12 +203,6 @@ void sync_controls(Form1* w) {
     }
   }
   w->syncing = false;
-}
-
-std::string window_text(HWND h) {
-  char text[1024];
-  int n = GetWindowTextA(h, text, sizeof text);
-  return std::string(text, n > 0 ? n : 0);
 }
 
 void invalidate_strip(Form1* w, int side, const RECT* before) {
@@ -271,11 +267,11 @@ void on_control_changed(Form1* w, int i, int code) {
 // ---- Actions ----
 
 void run_save(Form1* w) {
-  if (launcher_save(*w->launcher) != kLaunchOk) end_missing_files();
+  if (launcher_save(*w->launcher) != kLaunchOk) end_missing_files(w);
 }
 
 void run_start(Form1* w, bool quick) {
-  if (launcher_start(*w->launcher, quick, w->hwnd) != kLaunchOk) end_missing_files();
+  if (launcher_start(*w->launcher, quick, w->hwnd) != kLaunchOk) end_missing_files(w);
   terminator_set_target(kGameExe);
 }
 
@@ -314,7 +310,7 @@ void on_link(Form1* w, int index) {
     }
     case 3: shell_open(w->hwnd, kHomeAddress, "", w->launcher->folder); break;
     case 4: shell_open(w->hwnd, kFanSiteAddress, "", w->launcher->folder); break;
-    case 5: show_about_box(w->instance, w->hwnd, kMainCaption); break;
+    case 5: show_about_box(w->instance, w->hwnd, kMainCaption, w->launcher->folder); break;
   }
 }
 
@@ -527,6 +523,7 @@ LRESULT on_control_colour(Form1* w, UINT msg, HDC dc, HWND child) {
 }
 
 void on_close(Form1* w) {
+  if (w->ending) return;
   KillTimer(w->hwnd, kTimerTKEY);
   terminator_close();
   close_about_box();
@@ -540,6 +537,11 @@ LRESULT CALLBACK form1_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
       if (w->syncing) return 0;
+      // Enter (the keyboard's default button) starts the match.
+      if (!lp && LOWORD(wp) == IDOK) {
+        run_start(w, false);
+        return 0;
+      }
       for (int i = 0; i < kControlCount; ++i)
         if (w->control[i] == (HWND)lp) on_control_changed(w, i, HIWORD(wp));
       return 0;
@@ -577,9 +579,19 @@ LRESULT CALLBACK form1_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       on_timer(w, wp);
       return 0;
+    case WM_ACTIVATE:
+      on_activate_keep_focus(hwnd, wp, &w->focus);
+      return 0;
     case WM_CLOSE:
       // Any close request runs the close steps; the close button ran SAVE first.
       on_close(w);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // Log-off and shutdown close the launcher too. The process may be
+      // ended as soon as this returns, so the close steps run now.
+      if (wp) on_close(w);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -613,6 +625,10 @@ HWND create_control(Form1* w, const ControlSpec& s, int id) {
       cls = "EDIT"; style |= WS_BORDER | ES_CENTER | ES_AUTOHSCROLL;
       text = (s.number == 1 ? m.c.zmo : m.c.hmo).c_str(); break;
   }
+  // Each control is a group of its own for the arrow keys, except the three
+  // side buttons, which they move between. Only the ticked side button takes
+  // Tab (BM_SETCHECK keeps that so): focus on another one would choose it.
+  if (s.kind != kSideButton || s.number == 0) style |= WS_GROUP;
   HWND c = CreateWindowExA(0, cls, text, style, s.x, s.y, s.w, h, w->hwnd, (HMENU)(INT_PTR)id,
                            w->instance, NULL);
   if (!c) return NULL;
@@ -682,6 +698,9 @@ void start_presentation(Form1* w) {
   SetTimer(w->hwnd, kTimerTADV, kRotateMs, NULL);
   SetTimer(w->hwnd, kTimerTA, kFadeMs, NULL);
   SetTimer(w->hwnd, kTimerTA2, kFadeMs, NULL);
+  // The teams restored at start-up fade their logos in over the first
+  // pictures, once; the rotation replaces them at its first turn.
+  fade_in_due_logos(w);
 }
 
 }  // namespace
@@ -730,4 +749,10 @@ bool create_launcher_window(HINSTANCE instance, Launcher* launcher) {
 
 void show_launcher_error(const char* message) {
   MessageBoxA(NULL, message, kCaption, MB_OK | MB_ICONERROR);
+}
+
+bool launcher_dialog_keys(MSG* msg) {
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+  HWND top = GetAncestor(msg->hwnd, GA_ROOT);
+  return top && IsDialogMessageA(top, msg);
 }

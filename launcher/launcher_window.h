@@ -14,3 +14,9 @@ bool create_launcher_window(HINSTANCE instance, Launcher* launcher);
 
 // Shows one of the two launcher messages with the error icon.
 void show_launcher_error(const char* message);
+
+// Keys of the message loop as in a dialog: Tab and Shift+Tab move between
+// the controls of the launcher's windows, Enter and Escape reach the window
+// as IDOK and IDCANCEL. True when the message was handled; it is then not to
+// be translated or dispatched again.
+bool launcher_dialog_keys(MSG* msg);

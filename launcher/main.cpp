@@ -26,6 +26,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!create_launcher_window(instance, &g_launcher)) return 0;
   MSG msg;
   while (GetMessageA(&msg, NULL, 0, 0) > 0) {
+    if (launcher_dialog_keys(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

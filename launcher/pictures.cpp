@@ -63,6 +63,9 @@ bool draw_picture_file(Surface& s, const std::string& path) {
   // HIMETRIC to pixels at the screen's resolution.
   int w = MulDiv(hw, GetDeviceCaps(s.dc, LOGPIXELSX), 2540);
   int h = MulDiv(hh, GetDeviceCaps(s.dc, LOGPIXELSY), 2540);
+  // A picture smaller than the surface must not leave the previous one
+  // showing around it.
+  PatBlt(s.dc, 0, 0, s.width, s.height, BLACKNESS);
   hr = picture->Render(s.dc, 0, 0, w, h, 0, hh, hw, -hh, NULL);
   picture->Release();
   return hr == S_OK;

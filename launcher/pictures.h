@@ -34,8 +34,9 @@ struct ScopedGdiObj {
   ScopedGdiObj& operator=(const ScopedGdiObj&) = delete;
 };
 
-// Draws the JPEG (or BMP/GIF) file at its own size at the surface's top
-// left; false, the surface untouched, when the file does not load.
+// Clears the surface to black and draws the JPEG (or BMP/GIF) file at its
+// own size at its top left; false, the surface untouched, when the file does
+// not load.
 bool draw_picture_file(Surface& s, const std::string& path);
 
 // Draws bitmap resource id at (x, y) of dc.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game_interface.h"
 #include "presentation.h"
 #include "win_handles.h"
 
@@ -43,10 +44,7 @@ void on_terminate_tick(Fshut* f) {
   KillTimer(f->hwnd, kTimerTS);
   take_snapshot(f);
   int i = last_matching_process(f->LS1, f->EXESHUT);
-  if (i >= 0) {
-    AutoCloseHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, f->LS2[i]));
-    if (process.h) TerminateProcess(process.h, 0);
-  }
+  if (i >= 0) end_process(f->LS2[i]);
   DestroyWindow(f->hwnd);
 }
 

@@ -27,6 +27,7 @@ struct TuningTool {
   HFONT font, bold;
   PictureButton fbu[1];  // FBU(1): SAVE
   int hovered;
+  HWND focus;    // the control that had the keyboard focus when the tool lost it
   bool syncing;  // controls being set from the state: no change rules
 };
 TuningTool g_tt;
@@ -47,16 +48,19 @@ void on_save(TuningTool* w) {
   MessageBoxA(w->hwnd, kSavedMessage, kCaption, MB_OK | MB_ICONINFORMATION);
 }
 
-void on_command(TuningTool* w, int id, int code) {
+void on_command(TuningTool* w, int id, int code, HWND control) {
   if (w->syncing) return;
-  if (id > kFirstCheckId && id <= kFirstCheckId + kToolBoxes && code == BN_CLICKED) {
+  // Enter saves, Escape closes, as in a dialog.
+  if (!control && id == IDOK) {
+    on_save(w);
+  } else if (!control && id == IDCANCEL) {
+    SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
+  } else if (id > kFirstCheckId && id <= kFirstCheckId + kToolBoxes && code == BN_CLICKED) {
     int n = id - kFirstCheckId;
     tool_set_check(w->t, n, w->t.check[n] == 1 ? 0 : 1);
     sync_controls(w);
   } else if (id == kTrId && code == EN_CHANGE) {
-    char text[260];
-    GetWindowTextA(w->tr, text, sizeof text);
-    w->t.Tr = text;
+    w->t.Tr = window_text(w->tr);
   }
 }
 
@@ -92,7 +96,7 @@ LRESULT CALLBACK tool_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   TuningTool* w = &g_tt;
   switch (msg) {
     case WM_COMMAND:
-      on_command(w, LOWORD(wp), HIWORD(wp));
+      on_command(w, LOWORD(wp), HIWORD(wp), (HWND)lp);
       return 0;
     case WM_PAINT:
       on_paint(w);
@@ -121,6 +125,9 @@ LRESULT CALLBACK tool_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (button_at(w->fbu, 1, pt) == 0) on_save(w);
       return 0;
     }
+    case WM_ACTIVATE:
+      on_activate_keep_focus(hwnd, wp, &w->focus);
+      return 0;
     case WM_CLOSE:
       on_close(w);
       return 0;
@@ -130,6 +137,7 @@ LRESULT CALLBACK tool_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (w->bold) DeleteObject(w->bold);
       w->font = w->bold = NULL;
       w->hwnd = NULL;
+      w->focus = NULL;
       return 0;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);

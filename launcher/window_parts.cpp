@@ -29,6 +29,28 @@ bool point_in(int x, int y, int w, int h, POINT pt) {
   return pt.x >= x && pt.x < x + w && pt.y >= y && pt.y < y + h;
 }
 
+std::string window_text(HWND h) {
+  int length = GetWindowTextLengthA(h);
+  if (length <= 0) return std::string();
+  std::string text(length + 1, '\0');
+  int n = GetWindowTextA(h, &text[0], length + 1);
+  text.resize(n > 0 ? n : 0);
+  return text;
+}
+
+void on_activate_keep_focus(HWND window, WPARAM wp, HWND* focus) {
+  if (LOWORD(wp) == WA_INACTIVE) {
+    HWND f = GetFocus();
+    if (f && IsChild(window, f)) *focus = f;
+    return;
+  }
+  if (HIWORD(wp)) return;  // minimised: no focus
+  HWND f = *focus;
+  if (!f || !IsChild(window, f) || !IsWindowVisible(f) || !IsWindowEnabled(f))
+    f = GetNextDlgTabItem(window, NULL, FALSE);
+  SetFocus(f ? f : window);
+}
+
 int button_at(const PictureButton* b, int count, POINT pt) {
   for (int i = 0; i < count; ++i)
     if (point_in(b[i].x, b[i].y, b[i].w, b[i].h, pt)) return i;

@@ -34,6 +34,14 @@ void shell_open(HWND owner, const std::string& file, const std::string& params,
 
 bool point_in(int x, int y, int w, int h, POINT pt);
 
+// The whole text of a window or control, however long.
+std::string window_text(HWND h);
+
+// WM_ACTIVATE of a window with controls, handled as a dialog does: leaving,
+// it keeps the focused control in *focus; coming back, that control (else
+// the first one Tab reaches) gets the keyboard focus, not the bare window.
+void on_activate_keep_focus(HWND window, WPARAM wp, HWND* focus);
+
 // A tooltip window with one tool per rectangle or control of owner.
 HWND create_tooltip(HWND owner);
 void add_tooltip_rect(HWND tip, HWND owner, UINT id, RECT r, const char* text);

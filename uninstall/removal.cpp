@@ -128,7 +128,9 @@ bool release_shared(const char* path) {
   return last;
 }
 
-// The shell's own folders, which a shortcut's empty subfolders end at.
+// The shell's own folders, which a shortcut's empty subfolders end at: the
+// start menu, programs, start-up, desktop and application data folders
+// (per user and for all users), and the Quick Launch bar's folder.
 bool is_shell_folder(const char* folder) {
   static const int kFolders[] = {0x02, 0x07, 0x0B, 0x10, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x23};
   char path[kMaxPath];
@@ -136,6 +138,10 @@ bool is_shell_folder(const char* folder) {
     if (!shell_folder(csidl, path)) continue;
     remove_backslash(path);
     if (lstrcmpiA(path, folder) == 0) return true;
+    if (csidl == 0x1A || csidl == 0x23) {
+      append_path(path, "\\Microsoft\\Internet Explorer\\Quick Launch");
+      if (lstrcmpiA(path, folder) == 0) return true;
+    }
   }
   return false;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The launcher's window as a player uses it, with the mouse, in the sample
 # game tree: placement, SAVE, both STARTs, F12, the tuning tool, settings
-# kept over a restart, stored indexes beyond the catalogue, team logos and
-# advert clicks.
+# kept over a restart, stored indexes beyond the catalogue, team logos (the
+# restored ones at start-up too), advert clicks and the About box's links.
 set -u
 . "$(dirname "$0")/lib.sh"
 pitchwright=$1
@@ -286,6 +286,36 @@ for advert in '300`22`tool`PWTX.jpg' '350`20`shop`shop.example!boots$size=9@colo
     close_launcher
   fi
 done
+
+# ---- Without pictures to rotate: the restored teams' logos fade in at once ----
+rm -f "$adverts"/*.jpg "$game/PTWK/_com/"*.jpg
+wine reg delete 'HKCU\Software\PTWK' /f >/dev/null 2>&1  # both sides: Ashford Rovers
+if start_launcher; then
+  wait_pixel_near 8 566 9c1f2e >/dev/null || fail "the home strip does not show the restored team's logo"
+  wait_pixel_near 370 566 9c1f2e >/dev/null || fail "the away strip does not show the restored team's logo"
+
+  # ---- The About box's links open in the launcher's folder ----
+  rm -f "$browser/standin.txt"
+  click 262 549  # > About
+  if about=$(wait_windows 'Pitchwright 1\.0 \| ABOUT' 1); then
+    # Image3; the frame is drawn inside the X window. A window just shown
+    # may spend the first click on its activation: clicked again (bounded).
+    for _ in 1 2 3 4 5; do
+      xdotool mousemove --window "$about" $((70 + 3)) $((168 + 19)) click 1
+      for _ in $(seq 15); do [ -f "$browser/standin.txt" ] && break 2; sleep 0.2; done
+    done
+    if wait_file "$browser/standin.txt"; then
+      expect_eq "$(winepath -w "$game/PTWK/PW10" 2>/dev/null)" \
+        "$(tr -d '\r' <"$browser/standin.txt" | sed -n 2p)" "working folder of an About link"
+    else
+      fail "the About box's link opened no address"
+    fi
+    wine taskkill /f /im browser.exe >/dev/null 2>&1
+  else
+    fail "> About opened no About box"
+  fi
+  close_launcher
+fi
 if [ -n "$old_http" ]; then
   wine reg add "$http_key" /ve /d "$old_http" /f >/dev/null 2>&1
 else

@@ -41,6 +41,14 @@ PY
 mkdir -p "$data_unix" && cp "$work"/*.bin "$data_unix/"
 # The component's key lives below this one, which other tests share.
 wine reg add 'HKCU\Software\PackTest' /f >/dev/null 2>&1
+# Earlier installations of the sample in this prefix are forgotten (their
+# keys are the product's, which the removal takes); the Quick Launch folder
+# is there, as on Windows.
+wine reg delete 'HKCU\Software\Quillfeather' /f >/dev/null 2>&1
+wine reg delete 'HKLM\Software\Quillfeather' /f >/dev/null 2>&1
+for roaming in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming; do
+  mkdir -p "$roaming/Microsoft/Internet Explorer/Quick Launch"
+done
 
 # Pending renames of earlier tests are done now, not during our comparison.
 restart_windows() { timeout 60 wine wineboot -r >/dev/null 2>&1; }
@@ -55,11 +63,11 @@ snapshot() {  # name
   done
 }
 
-# What Wine changes by itself between two snapshots: its device and
-# session keys (renewed at each start), its own settings, and the values it
+# What Wine changes by itself between two snapshots: its device, hardware
+# and session keys (renewed at each start), its own settings, and the values it
 # gives the Linux system's fonts (Z: paths), which an installed font of the
 # same name replaces.
-wine_noise='(\\System\\CurrentControlSet\\|HKEY_CURRENT_USER\\Console|\\Software\\Wine\\|\\Fonts \| "[^"]*"="Z:)'
+wine_noise='(\\System\\CurrentControlSet\\|HKEY_LOCAL_MACHINE\\Hardware\\|HKEY_CURRENT_USER\\Console|\\Software\\Wine\\|\\Fonts \| "[^"]*"="Z:)'
 
 compare_with_before() {  # when
   snapshot after

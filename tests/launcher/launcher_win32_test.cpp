@@ -2,6 +2,7 @@
 // tree in a temporary folder, the real registry of the test prefix, real
 // profile files and a real game process (the stand-in).
 #include <windows.h>
+#include <sddl.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -328,6 +329,38 @@ TEST_F(LauncherTest, SettingsSurviveARunAndBadValuesAreIgnored) {
   EXPECT_EQ(expected, text_after);
 }
 
+namespace {
+
+// A text of the system's code page.
+std::string ansi(const wchar_t* text) {
+  char buf[256];
+  BOOL lost = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, buf, sizeof buf, NULL, &lost);
+  EXPECT_TRUE(n > 0 && !lost) << "code page " << GetACP() << " lacks a letter";
+  return n > 0 ? std::string(buf, n - 1) : std::string();
+}
+
+}  // namespace
+
+// Letters beyond ASCII sort among the others and without regard to their
+// case, as the system's code page knows them: not after "Zeta".
+TEST_F(LauncherTest, PickListsSortLettersOfTheCodePageWithoutCase) {
+  const std::string a_umlaut = ansi(L"\u00c4rger"), o_lower = ansi(L"\u00f6ster"),
+                    o_upper = ansi(L"\u00d6stra");
+  put_text(tree.LP + "PTWK\\teams.ini", "Zeta FC,77\r\n" + o_upper + ",5\r\narsenal,1\r\n" +
+                                           a_umlaut + ",9\r\n" + o_lower + ",6\r\nReal,243\r\n");
+  put_text(tree.LP + "PTWK\\stads.ini", "Zenith,5\r\n" + o_upper + ",3\r\n");
+  Launcher l;
+  ASSERT_EQ(kLaunchOk, launcher_startup(l, tree.folder));
+  EXPECT_EQ(TextList({a_umlaut, "arsenal", o_lower, o_upper, "Real", "Zeta FC"}), l.cat.team_names);
+  EXPECT_EQ(TextList({o_upper, "Zenith"}), l.cat.stad_names);
+  // The first name of each list is the default choice.
+  EXPECT_EQ("HOME_TEAM=9", l.m.OptSlot[51]);
+  EXPECT_EQ("STADIUM=3", l.m.OptSlot[55]);
+  set_combo(l.m, 2, 3);
+  EXPECT_EQ("AWAY_TEAM=5", l.m.OptSlot[52]);
+}
+
 TEST_F(LauncherTest, LogoFallsBackToTheLaunchersPicture) {
   std::string logos = tree.LP + "data\\easo\\fifa\\images\\logos";
   for (const char* dir : {"data\\easo", "data\\easo\\fifa", "data\\easo\\fifa\\images",
@@ -402,6 +435,46 @@ TEST_F(LauncherTest, StartPassesTheExactParameterTextToTheGame) {
     if (cwd.empty() || cwd.back() != '\\') cwd += '\\';
     EXPECT_EQ(0, lstrcmpiA(tree.LP.c_str(), cwd.c_str())) << got[1];
   }
+}
+
+// F12 ends a game that grants no more than all access as Windows XP defines
+// it (with the limited rights later systems derive from it): XP refuses a
+// wider mask. A game that grants less is left running.
+TEST_F(LauncherTest, EndProcessAsksOnlyForWhatWindowsXpGrants) {
+  const char* standin = getenv("GAME_STANDIN");
+  ASSERT_TRUE(standin) << "GAME_STANDIN not set";
+  std::string game = tree.LP + kGameExe;
+  ASSERT_TRUE(CopyFileA(windows_path(standin).c_str(), game.c_str(), FALSE));
+  struct Case {
+    const char* dacl;  // of the game process, for everyone
+    bool ends;
+  } cases[] = {
+      {"D:(A;;0x1F3FFF;;;WD)", true},
+      {"D:(A;;0x100001;;;WD)", false},  // terminate and wait only
+  };
+  for (const Case& c : cases) {
+    PSECURITY_DESCRIPTOR sd = NULL;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(c.dacl, SDDL_REVISION_1, &sd,
+                                                                     NULL));
+    SECURITY_ATTRIBUTES sa = {sizeof sa, sd, FALSE};
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi;
+    std::string command = "\"" + game + "\"";
+    ASSERT_TRUE(CreateProcessA(game.c_str(), &command[0], &sa, NULL, FALSE, 0, NULL,
+                               tree.LP.c_str(), &si, &pi));
+    LocalFree(sd);
+    bool ended = end_process(pi.dwProcessId);
+    EXPECT_EQ(c.ends, ended) << c.dacl;
+    DWORD wait = WaitForSingleObject(pi.hProcess, ended ? 10000 : 0), code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (c.ends) EXPECT_TRUE(wait == WAIT_OBJECT_0 && code == 0) << c.dacl << " exit code " << code;
+    else EXPECT_EQ((DWORD)WAIT_TIMEOUT, wait) << c.dacl;
+    TerminateProcess(pi.hProcess, 0);  // whatever is left of it
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  DeleteFileA((tree.LP + "standin.txt").c_str());
 }
 
 // Catalogue lines the rules make odd entries of: no comma, blanks only, a

@@ -177,7 +177,7 @@ TEST(Removal, ShortcutFoldersUpToTheirLevel) {
   write_file(desktop + "\\PackUn Atlas.lnk");
   // Level 3 at the desktop would climb above it: refused when read, so the
   // deepest level the data can give is tried on a shell folder here.
-  Loaded loaded(cat({shortcut_entries({{1, atlas, "", "Notes.lnk"},
+  Loaded loaded(cat({file_entries({}), shortcut_entries({{1, atlas, "", "Notes.lnk"},
                                        {1, kept, "", "Tool.lnk"},
                                        {0, desktop, "", "PackUn Atlas.lnk"}}),
                      end_marker()}));
@@ -217,7 +217,7 @@ TEST(Removal, KeysAndTheirEmptyParents) {
   make_key(HKEY_CURRENT_USER, "Software\\PackUnValued", "Licence");
   make_key(HKEY_CURRENT_USER, "PackUnTop\\Atlas");
   make_key(HKEY_CURRENT_USER, "Software\\Classes\\PackUnType\\shell\\open");
-  Loaded loaded(cat({key_list({{0x80000001u, "Software\\PackUnMaker\\Atlas"},
+  Loaded loaded(cat({file_entries({}), key_list({{0x80000001u, "Software\\PackUnMaker\\Atlas"},
                                {0x80000001u, "Software\\PackUnLone\\Atlas"},
                                {0x80000001u, "Software\\PackUnValued\\Atlas"},
                                {0x80000001u, "PackUnTop\\Atlas"},
