@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "path_utils.h"
+#include "platform.h"
+
 namespace {
 
 const char kClass[] = "PackUnsetupProgress";
@@ -20,10 +23,24 @@ void pump() {
   }
 }
 
+// The common controls library by its path in the system folder: a file of
+// that name beside the uninstaller (which runs from the Temp folder) must
+// never be loaded in its place.
+void load_progress_class() {
+  char path[kMaxPath];
+  system_folder(path);
+  append_path(path, "\\comctl32.dll");
+  typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+  HMODULE library = LoadLibraryA(path);
+  InitFn init = library ? (InitFn)(void*)GetProcAddress(library, "InitCommonControlsEx") : NULL;
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
+  if (init) init(&classes);
+}
+
 }  // namespace
 
 bool open_progress_window(ProgressWindow& w, const char* caption, const char* text) {
-  InitCommonControls();
+  load_progress_class();
   HINSTANCE instance = GetModuleHandleA(NULL);
   WNDCLASSA wc = {};
   wc.lpfnWndProc = window_proc;

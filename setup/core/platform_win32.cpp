@@ -3,7 +3,6 @@
 #include <string.h>
 #include <windows.h>
 #include <shlobj.h>
-#include <winver.h>
 
 #include "path_utils.h"
 
@@ -116,14 +115,4 @@ void local_date(uint32_t* year, uint32_t* month, uint32_t* day) {
   *year = t.wYear;
   *month = t.wMonth;
   *day = t.wDay;
-}
-
-void shared_file_folder(const char* name, const char* windows_dir, const char* app_dir,
-                        char* folder, bool* in_use) {
-  char current[MAX_PATH];
-  UINT current_size = MAX_PATH, folder_size = MAX_PATH;
-  folder[0] = 0;
-  DWORD r = VerFindFileA(VFFF_ISSHAREDFILE, (LPSTR)name, (LPSTR)windows_dir, (LPSTR)app_dir, current, &current_size,
-                         folder, &folder_size);
-  *in_use = (r & VFF_FILEINUSE) != 0;
 }

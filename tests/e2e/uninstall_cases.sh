@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The uninstaller on small installations, run for real: a file two products
 # share, two installations appended to one uninstaller, a file in use, the
-# installer's removal of the previous version (/X /S), and damaged uninstall
-# data, which must remove nothing. Runs inside a Wine session.
-# Usage: uninstall_cases.sh PACKBUILD PACKSETUP_EXE DRIVER_EXE
+# installer's removal of the previous version (/X /S), damaged uninstall
+# data, which must remove nothing, and libraries planted beside the
+# uninstaller and its copy, which must never be loaded. Runs inside a Wine
+# session.
+# Usage: uninstall_cases.sh PACKBUILD PACKSETUP_EXE DRIVER_EXE PLANTED_DLL
 set -u
 . "$(dirname "$0")/lib.sh"
-packbuild=$1 stub=$2 driver=$3
+packbuild=$1 stub=$2 driver=$3 planted=$4
 work=$(mktemp -d /tmp/uninstallcases.XXXXXX)
 drive_c="$WINEPREFIX/drive_c"
 uninstaller_size=$(stat -c %s "$(dirname "$stub")/packunsetup.exe")
@@ -187,5 +189,42 @@ win_out "$driver" box-answer "Case Damage Uninstall" 1 >/dev/null || fail "answe
 wait_exit "$pid"
 expect_eq 2 $? "exit code of damaged data through the windows"
 [ -f "$drive_c/Case Damage/kept.txt" ] || fail "damaged data through the windows removed a file"
+
+# 6. Libraries planted under system libraries' names in the installation
+# folder and in the Temp folder (where the working copy runs) are never
+# loaded: not through the windows, not silently. Wine prefers its own
+# libraries to files of the same name; told to prefer files for the common
+# controls (the one library the uninstaller loads that Windows does not
+# keep among its "known" ones), it finds a planted one wherever Windows
+# would. (The static check of the products makes sure the program imports
+# only known libraries.)
+planted_names='comctl32.dll'
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-};comctl32=n,b"
+temp_unix=$(winepath -u "$(win_out cmd /c echo %TEMP%)" 2>/dev/null)
+make_installer planted "Case Planted" "[$(text_file planted.txt)]"
+for how in windows silent; do
+  rm -f "$drive_c/planted.txt"
+  install planted 'C:\Case Planted' || fail "install for planted libraries"
+  for name in $planted_names; do
+    cp "$planted" "$drive_c/Case Planted/$name"
+    [ -d "$temp_unix" ] && cp "$planted" "$temp_unix/$name"
+  done
+  if [ "$how" = silent ]; then
+    uninstall 'C:\Case Planted' /S
+    expect_eq 0 $? "exit code with planted libraries, silently"
+  else
+    timeout 60 wine 'C:\Case Planted\uninstall.exe' </dev/null >/dev/null 2>&1 &
+    pid=$!
+    win_out "$driver" box "Case Planted Uninstall" 20000 >/dev/null || fail "no confirmation"
+    win_out "$driver" box-answer "Case Planted Uninstall" 6 >/dev/null || fail "answer Yes"
+    win_out "$driver" box "Case Planted Uninstall" 30000 >/dev/null || fail "no result"
+    win_out "$driver" box-answer "Case Planted Uninstall" 1 >/dev/null || fail "answer OK"
+    wait_exit "$pid"
+    expect_eq 0 $? "exit code with planted libraries, through the windows"
+  fi
+  [ -e "$drive_c/planted.txt" ] && fail "$how: planted libraries were loaded: $(tr -d '\r' <"$drive_c/planted.txt")"
+  for name in $planted_names; do rm -f "$drive_c/Case Planted/$name" "$temp_unix/$name"; done
+  rm -rf "$drive_c/Case Planted"
+done
 
 finish
