@@ -175,9 +175,14 @@ TEST(Removal, ShortcutFoldersUpToTheirLevel) {
   write_file(kept + "\\Tool.lnk");
   write_file(other + "\\Someone else's.lnk");
   write_file(desktop + "\\PackUn Atlas.lnk");
+  // Saved by the shell under another folder as well (a redirected menu).
+  std::string moved = programs + "\\PackUnMoved", moved_atlas = moved + "\\Atlas";
+  CreateDirectoryA(moved.c_str(), NULL);
+  CreateDirectoryA(moved_atlas.c_str(), NULL);
+  write_file(moved_atlas + "\\Notes.lnk");
   // Level 3 at the desktop would climb above it: refused when read, so the
   // deepest level the data can give is tried on a shell folder here.
-  Loaded loaded(cat({file_entries({}), shortcut_entries({{1, atlas, "", "Notes.lnk"},
+  Loaded loaded(cat({file_entries({}), shortcut_entries({{1, atlas, moved_atlas, "Notes.lnk"},
                                        {1, kept, "", "Tool.lnk"},
                                        {0, desktop, "", "PackUn Atlas.lnk"}}),
                      end_marker()}));
@@ -191,6 +196,7 @@ TEST(Removal, ShortcutFoldersUpToTheirLevel) {
   EXPECT_FALSE(exists(desktop + "\\PackUn Atlas.lnk"));
   EXPECT_TRUE(exists(desktop));
   EXPECT_TRUE(exists(programs));
+  EXPECT_FALSE(exists(moved));
   DeleteFileA((other + "\\Someone else's.lnk").c_str());
   RemoveDirectoryA(other.c_str());
 }
