@@ -11,6 +11,7 @@
 #include "pictures.h"
 #include "presentation.h"
 #include "site_links.h"
+#include "system_libraries.h"
 #include "terminator.h"
 #include "tuning_tool.h"
 #include "window_parts.h"
@@ -710,8 +711,12 @@ bool create_launcher_window(HINSTANCE instance, Launcher* launcher) {
   w->launcher = launcher;
   w->instance = instance;
   w->hover = w->pressed = Hit{kHitNone, -1};
+  // The common controls from the system folder, never a file of that name
+  // in the game's folder.
+  typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
+  InitFn init = (InitFn)system_library_entry("comctl32.dll", "InitCommonControlsEx");
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
+  if (init) init(&icc);
   terminator_init(instance);
 
   WNDCLASSA wc = {};

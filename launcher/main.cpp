@@ -5,6 +5,7 @@
 
 #include "launcher_flow.h"
 #include "launcher_window.h"
+#include "system_libraries.h"
 
 static Launcher g_launcher;
 
@@ -18,6 +19,7 @@ static std::string own_folder() {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  restrict_library_search();
   switch (launcher_startup(g_launcher, own_folder())) {
     case kLaunchAlreadyRunning: show_launcher_error(kMsgAlreadyRunning); return 0;
     case kLaunchMissingFiles: show_launcher_error(kMsgMissingFiles); return 0;

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "presentation.h"
+#include "system_libraries.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void strip_init(PictureStrip& s, int x, int y, int w, int h, const std::string& 
   s.folder = folder;
   s.adverts = adverts;
   s.step = 0;
+  s.alpha_blend = (decltype(s.alpha_blend))system_library_entry("msimg32.dll", "AlphaBlend");
   s.show.resize(w, h);
   s.load.resize(w, h);
   s.temp.resize(w, h);
@@ -79,8 +81,11 @@ bool strip_fade_step(PictureStrip& s) {
   s.step += 15;
   if (s.step > 255) s.step = 255;
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, (BYTE)s.step, 0};
-  AlphaBlend(s.show.dc, 0, 0, s.show.width, s.show.height, s.load.dc, 0, 0, s.load.width,
-             s.load.height, blend);
+  if (s.alpha_blend)
+    s.alpha_blend(s.show.dc, 0, 0, s.show.width, s.show.height, s.load.dc, 0, 0, s.load.width,
+                  s.load.height, blend);
+  else  // no blending library: the new picture at once
+    BitBlt(s.show.dc, 0, 0, s.show.width, s.show.height, s.load.dc, 0, 0, SRCCOPY);
   if (s.step < 255) return false;
   s.step = 0;
   BitBlt(s.temp.dc, 0, 0, s.temp.width, s.temp.height, s.load.dc, 0, 0, SRCCOPY);

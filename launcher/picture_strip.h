@@ -19,6 +19,8 @@ struct PictureStrip {
   bool adverts;            // the right strip: names carry links
   std::string link;        // SG_LKAD: decoded link of the shown advert
   int step;                // fade opacity, 0 to 255
+  // AlphaBlend of msimg32.dll, loaded from the system folder; null without.
+  BOOL(WINAPI* alpha_blend)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 };
 
 // Sets up the strip at its start size and fills its list (nothing selected).

@@ -3,8 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "path_utils.h"
-#include "platform.h"
+#include "system_libraries.h"
 
 namespace {
 
@@ -23,16 +22,10 @@ void pump() {
   }
 }
 
-// The common controls library by its path in the system folder: a file of
-// that name beside the uninstaller (which runs from the Temp folder) must
-// never be loaded in its place.
+// The progress bar's class, from the common controls of the system folder.
 void load_progress_class() {
-  char path[kMaxPath];
-  system_folder(path);
-  append_path(path, "\\comctl32.dll");
   typedef BOOL(WINAPI * InitFn)(const INITCOMMONCONTROLSEX*);
-  HMODULE library = LoadLibraryA(path);
-  InitFn init = library ? (InitFn)(void*)GetProcAddress(library, "InitCommonControlsEx") : NULL;
+  InitFn init = (InitFn)system_library_entry("comctl32.dll", "InitCommonControlsEx");
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
   if (init) init(&classes);
 }

@@ -8,6 +8,7 @@
 #include "package_format.h"
 #include "platform.h"
 #include "registry_tree.h"
+#include "system_libraries.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ typedef HRESULT(WINAPI* LoadTypeLibExFn)(LPCOLESTR, REGKIND, ITypeLib**);
 typedef HRESULT(WINAPI* UnRegisterTypeLibFn)(REFGUID, WORD, WORD, LCID, SYSKIND);
 
 void unregister_type_library(const char* path) {
-  char dll[kMaxPath];
-  system_folder(dll);
-  append_path(dll, "\\oleaut32.dll");
-  HMODULE oleaut = LoadLibraryA(dll);
+  HMODULE oleaut = (HMODULE)load_system_library("oleaut32.dll");
   if (!oleaut) return;
   LoadTypeLibExFn load = (LoadTypeLibExFn)(void*)GetProcAddress(oleaut, "LoadTypeLibEx");
   UnRegisterTypeLibFn unregister =

@@ -14,6 +14,7 @@
 #include "removal.h"
 #include "self_copy.h"
 #include "switches.h"
+#include "system_libraries.h"
 #include "uninstall_entry.h"
 #include "uninstall_list.h"
 
@@ -110,20 +111,8 @@ void restart_windows() {
   ExitWindowsEx(EWX_REBOOT, 0);
 }
 
-// Libraries loaded later come from the system folder only: the copy runs
-// from the Temp folder, where anybody may have put a DLL of any name.
-// Both calls are looked up: older Windows versions have neither.
-void restrict_library_search() {
-  typedef BOOL(WINAPI * SetDefaultFn)(DWORD);
-  typedef BOOL(WINAPI * SetDirectoryFn)(LPCSTR);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  SetDefaultFn set_default = (SetDefaultFn)(void*)GetProcAddress(kernel, "SetDefaultDllDirectories");
-  SetDirectoryFn set_directory = (SetDirectoryFn)(void*)GetProcAddress(kernel, "SetDllDirectoryA");
-  if ((!set_default || !set_default(0x800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */)) && set_directory)
-    set_directory("");
-}
-
 int run_uninstaller() {
+  // The working copy runs from the Temp folder.
   restrict_library_search();
   Switches switches;
   read_switches(GetCommandLineA(), switches);

@@ -17,11 +17,14 @@ check_pe "$packsetup" "$arch" 2
 check_pe "$pitchwright" "$arch" 2
 check_pe "$packbuild" "$arch" 3
 check_pe "$packunsetup" "$arch" 2
-# The uninstaller's working copy runs from the Temp folder: it imports only
-# libraries Windows loads from the system folder whatever lies beside it.
-for dll in $(objdump -p "$packunsetup" | awk '/DLL Name:/ {print tolower($3)}'); do
-  grep -Eq '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|msvcrt)\.dll$' <<<"$dll" ||
-    fail "packunsetup.exe imports $dll, which Windows would look for beside it"
+# The uninstaller's working copy runs from the Temp folder, the launcher
+# from a game's folder: they import only libraries Windows loads from the
+# system folder whatever lies beside them.
+for program in "$packunsetup" "$pitchwright"; do
+  for dll in $(objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}'); do
+    grep -Eq '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|msvcrt)\.dll$' <<<"$dll" ||
+      fail "$(basename "$program") imports $dll, which Windows would look for beside it"
+  done
 done
 
 size=$(stat -c %s "$packsetup")
