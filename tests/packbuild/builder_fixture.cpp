@@ -1,6 +1,8 @@
 #include "builder_fixture.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 
 #include "package_format.h"
 #include "package_writer.h"
@@ -15,12 +17,30 @@ BuildFolder::BuildFolder() : dir(make_temp_dir()) {
 
 BuildFolder::~BuildFolder() { remove_tree(dir); }
 
+// With PACKBUILD_MANIFEST_LOG set, every manifest read goes into that folder
+// as NNNN.json, and NNNN.txt says "accepted", or "rejected", the field and
+// the message on lines of their own: the schema's test checks the schema
+// against what the reader accepts and refuses.
+static void log_manifest(const std::string& json, bool accepted, const BuildError& error) {
+  static int count = 0;
+  const char* folder = getenv("PACKBUILD_MANIFEST_LOG");
+  if (!folder || !*folder) return;
+  char name[16];
+  snprintf(name, sizeof name, "%04d", count++);
+  std::string base = join_path(folder, name);
+  write_file(base + ".json", text_bytes(json));
+  std::string outcome =
+      accepted ? "accepted\n" : "rejected\n" + error.field + "\n" + error.message + "\n";
+  write_file(base + ".txt", text_bytes(outcome));
+}
+
 bool BuildFolder::build(const std::string& json, BuildError& error,
                         std::vector<std::string>* notes) const {
   Manifest manifest;
   std::string base = dir + "/";
-  bool built = parse_manifest(json, base, manifest, error) &&
-               build_installer(manifest, stub, uninstaller, output, error);
+  bool read = parse_manifest(json, base, manifest, error, definitions);
+  log_manifest(json, read, error);
+  bool built = read && build_installer(manifest, stub, uninstaller, output, error);
   if (notes) *notes = manifest.notes;
   return built;
 }

@@ -12,6 +12,7 @@ struct BuildFolder {
   std::string stub;    // a 2,000-byte stand-in for packsetup.exe
   std::string output;  // dir/setup.exe
   std::string uninstaller;  // as --uninstaller; empty: packunsetup.exe beside the stub
+  Definitions definitions;  // as -D NAME=VALUE
 
   BuildFolder();
   ~BuildFolder();

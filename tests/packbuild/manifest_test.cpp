@@ -5,6 +5,7 @@
 #include "ansi_text.h"
 #include "bitmap.h"
 #include "builder_fixture.h"
+#include "package_format.h"
 #include "package_writer.h"
 
 namespace {
@@ -20,13 +21,14 @@ TEST(ManifestErrors, NameTheFieldAndLeaveNoOutput) {
     const char* field;
     const char* message;  // a part of the message
   } cases[] = {
-      {"{", "manifest", "not valid JSON"},
-      {"[]", "manifest", "expected an object"},
+      {"{", "", "not valid JSON: line 1, column 2"},
+      {"[]", "", "expected an object"},
       {"{}", "languages", "1 to 16"},
       {R"({"languages": []})", "languages", "1 to 16"},
       {R"({"languages": [{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]})", "languages",
        "1 to 16"},
       {with_languages(R"("colour": 1)"), "colour", "unknown field"},
+      {with_languages(R"("$schema": 1)"), "$schema", "expected a string"},
       {with_languages(R"("storage": "lzma")"), "storage", "unknown value \"lzma\""},
       {R"({"languages": [{}, {"strings": {"group7": [null, null, null, 4]}}]})",
        "languages[1].strings.group7[3]", "expected a string"},
@@ -146,6 +148,102 @@ TEST(ManifestErrors, BitmapShapes) {
     for (int i = 0; i < c.width; ++i) f[c.at + i] = (uint8_t)(c.value >> (8 * i));
     std::string problem;
     EXPECT_EQ(c.accepted, check_bitmap_file(f, problem)) << c.name << ": " << problem;
+  }
+}
+
+TEST(Definitions, Expanded) {
+  const Definitions definitions = {
+      {"V", "2.1"}, {"NAME", "Lumen"}, {"QUOTE", "say \"hi\" \\ now"}, {"REF", "${V}"}, {"E", ""}};
+  struct Case {
+    const char* text;
+    const char* expanded;  // null: refused
+    const char* problem;   // a part of the problem
+  } cases[] = {
+      {"plain $ text {V} $V", "plain $ text {V} $V", ""},
+      {"${V}", "2.1", ""},
+      {"${NAME} ${V}${V}", "Lumen 2.12.1", ""},
+      {"[${E}]", "[]", ""},
+      {"${QUOTE}", "say \"hi\" \\ now", ""},
+      {"${REF}", "${V}", ""},  // a value is not expanded again
+      {"$${V}", "${V}", ""},
+      {"$$${V}", "$${V}", ""},  // "$" and then "$${"
+      {"a $$ b", "a $$ b", ""},
+      {"${v}", nullptr, "undefined ${v}; define it with -D v=VALUE"},
+      {"${W}", nullptr, "undefined ${W}"},
+      {"${", nullptr, "write \"$${\" for a literal \"${\""},
+      {"${V", nullptr, "starts no ${NAME}"},
+      {"${}", nullptr, "starts no ${NAME}"},
+      {"${1V}", nullptr, "starts no ${NAME}"},
+      {"${V W}", nullptr, "starts no ${NAME}"},
+  };
+  for (const Case& c : cases) {
+    std::string out, problem;
+    bool expanded = expand_definitions(c.text, definitions, out, problem);
+    EXPECT_EQ(c.expanded != nullptr, expanded) << c.text << ": " << problem;
+    if (c.expanded) EXPECT_EQ(c.expanded, out) << c.text;
+    else EXPECT_NE(std::string::npos, problem.find(c.problem)) << c.text << ": " << problem;
+  }
+}
+
+TEST(Definitions, FromTheCommandLine) {
+  struct Case {
+    const char* text;
+    const char* name;   // null: refused
+    const char* value;
+  } cases[] = {
+      {"V=2.1", "V", "2.1"},         {"_x9=", "_x9", ""},         {"V=a=b", "V", "a=b"},
+      {"V= spaced ", "V", " spaced "}, {"V", nullptr, ""},        {"=1", nullptr, ""},
+      {"9V=1", nullptr, ""},         {"V-W=1", nullptr, ""},      {"V W=1", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    Definitions definitions = {{"V", "old"}};
+    EXPECT_EQ(c.name != nullptr, add_definition(c.text, definitions)) << c.text;
+    if (c.name) EXPECT_EQ(c.value, definitions[c.name]) << c.text;
+    else EXPECT_EQ((Definitions{{"V", "old"}}), definitions) << c.text;
+  }
+}
+
+// In every string value, wherever it is, and never in keys; a value that
+// holds JSON's own characters stays one string.
+TEST(Definitions, ReplacedInStringValues) {
+  BuildFolder folder;
+  ASSERT_TRUE(write_file(folder.path("v2.1.txt"), text_bytes("payload")));
+  folder.definitions = {{"VERSION", "2.1"}, {"PRODUCT", "Lumen \"Atlas\" \\ ${VERSION}"},
+                        {"FLAG", "only_if_absent"}};
+  PackageListing listing = folder.build_and_read(R"({"languages": [{
+      "product_name": "${PRODUCT}", "version_name": "v${VERSION} $${VERSION}",
+      "strings": {"group0": ["a", "${VERSION}"]},
+      "files": [{"path": "dir\\${VERSION}.txt", "source": "v${VERSION}.txt"}]}]})");
+  auto languages = blocks_of(listing, kTagLanguage);
+  auto lists = blocks_of(listing, kTagFileList);
+  ASSERT_EQ(1u, languages.size());
+  ASSERT_EQ(1u, lists.size());
+  const Bytes& record = languages[0]->content;
+  EXPECT_EQ("Lumen \"Atlas\" \\ ${VERSION}", text_at(record, u32_at(record, kLangProductName)));
+  EXPECT_EQ("v2.1 ${VERSION}", text_at(record, u32_at(record, kLangVersionName)));
+  EXPECT_EQ("2.1", string_entry(record, 0, 1));
+  ASSERT_EQ(1u, lists[0]->files.size());
+  EXPECT_EQ("dir\\2.1.txt", lists[0]->files[0].path);
+  EXPECT_EQ(7u, lists[0]->files[0].size);
+
+  struct Case {
+    const char* json;
+    const char* field;
+    const char* message;
+  } errors[] = {
+      {R"({"languages": [{"files": [{"path": "a", "source": "${DIR}/a.txt"}]}]})",
+       "languages[0].files[0].source", "undefined ${DIR}"},
+      {R"({"languages": [{"strings": {"group0": ["a", "${VERSION"]}}]})",
+       "languages[0].strings.group0[1]", "starts no ${NAME}"},
+      {R"({"${FLAG}": 1, "languages": [{}]})", "${FLAG}", "unknown field"},
+      {R"({"languages": [{"flags": ["${FLAG}"]}]})", "languages[0].flags[0]",
+       "unknown value \"only_if_absent\""},
+  };
+  for (const Case& c : errors) {
+    BuildError error;
+    EXPECT_FALSE(folder.build(c.json, error)) << c.json;
+    EXPECT_EQ(c.field, error.field) << c.json << "\n  " << error_text(error);
+    EXPECT_NE(std::string::npos, error.message.find(c.message)) << error_text(error);
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # packbuild.exe under Wine makes the same installer and disk files, byte for
-# byte, as the native packbuild; its errors name the field and leave no
-# output. Runs inside a Wine session (tests/harness/wine-session.sh run).
+# byte, as the native packbuild, a -D definition beyond ASCII included; it
+# says what it wrote; its errors name the manifest and the field and leave
+# no output. Runs inside a Wine session (tests/harness/wine-session.sh run).
 set -uo pipefail
 exe=$1 native=$2 stub=$3 pictures=$4
 failures=0
@@ -37,7 +38,7 @@ cat >"$work/manifest.json" <<'JSON'
   "file_prefix": {"file": "uninst.bin"},
   "blocks": [{"tag": 6000, "hex": ""}, {"tag": 6001, "flags": 8, "hex": "CAFE"}],
   "languages": [
-    {"product_name": "Game", "version_name": "English", "pages": [0, 3, 4, 5, 6],
+    {"product_name": "Game ${EDITION}", "version_name": "English", "pages": [0, 3, 4, 5, 6],
      "strings": {"group0": ["Welcome"]}, "blocks": [{"tag": 5178, "hex": "00000000"}]},
     {"product_name": "Spiel", "version_name": "Deutsch", "storage": "zlib",
      "files": [{"path": "v.bin", "source": "v1.bin"},
@@ -48,9 +49,14 @@ cat >"$work/manifest.json" <<'JSON'
 JSON
 sed -i "s/DISK_SIZE/$disk_size/" "$work/manifest.json"
 mkdir -p "$work/native" "$work/wine"
-"$native" --stub "$stub" -o "$work/native/setup.exe" "$work/manifest.json" || fail "native packbuild"
-wine "$exe" --stub "$stub" -o "$work/wine/setup.exe" "$work/manifest.json" </dev/null >"$work/wine.log" 2>&1 ||
-  fail "packbuild.exe: $(cat "$work/wine.log")"
+# The native builder gets the definition written out, packbuild.exe gets -D.
+edition='Édition café'
+sed "s/\${EDITION}/$edition/" "$work/manifest.json" >"$work/native.json"
+"$native" --stub "$stub" -o "$work/native/setup.exe" "$work/native.json" >/dev/null ||
+  fail "native packbuild"
+# Wine reads the command line in the locale's encoding.
+LC_ALL=C.UTF-8 wine "$exe" --stub "$stub" -D "EDITION=$edition" -o "$work/wine/setup.exe" \
+  "$work/manifest.json" </dev/null >"$work/wine.log" 2>&1 || fail "packbuild.exe: $(cat "$work/wine.log")"
 
 files=$(cd "$work/native" && ls)
 [ "$files" = "$(cd "$work/wine" && ls)" ] || fail "different files: $files / $(cd "$work/wine" && ls)"
@@ -59,8 +65,17 @@ for f in $files; do
   cmp -s "$work/native/$f" "$work/wine/$f" || fail "$f differs between packbuild and packbuild.exe"
 done
 
+for said in "wrote $work/wine/setup.exe ($(stat -c %s "$work/wine/setup.exe") bytes)" \
+            "wrote $work/wine/setup.D01 ($(stat -c %s "$work/wine/setup.D01") bytes, disk 1)" \
+            "language 0: version \"English\", product \"Game $edition\", no files" \
+            'language 1: version "Deutsch", product "Spiel", 2 files, 79008 bytes packed to '; do
+  grep -qF "$said" "$work/wine.log" || fail "packbuild.exe does not say \"$said\": $(cat "$work/wine.log")"
+done
+
 wine "$exe" --list "$work/wine/setup.exe" </dev/null >"$work/list.log" 2>&1 || fail "packbuild.exe --list"
 grep -q 'language 1: version "Deutsch"' "$work/list.log" || fail "--list: $(cat "$work/list.log")"
+grep -q '^      file 1 v.bin: 39008 bytes, patch of file 0, [0-9]* stored' "$work/list.log" ||
+  fail "--list shows no files: $(cat "$work/list.log")"
 grep -q 'setup.D03' "$work/list.log" || fail "--list shows no disk files: $(cat "$work/list.log")"
 grep -q 'page 6: 1 control, flags 0x0, side panel 120 px, picture 2, banner 50 px, picture 1' "$work/list.log" ||
   fail "--list shows no page records: $(cat "$work/list.log")"
@@ -71,7 +86,7 @@ mkdir -p "$work/bad"
 if wine "$exe" --stub "$stub" -o "$work/bad/setup.exe" "$work/bad.json" </dev/null >"$work/bad.log" 2>&1; then
   fail "packbuild.exe accepted a bad manifest"
 fi
-grep -q 'languages\[1\].strings.group7\[3\]: expected a string' "$work/bad.log" ||
+grep -q "^$work/bad.json: languages\[1\].strings.group7\[3\]: expected a string" "$work/bad.log" ||
   fail "error text: $(cat "$work/bad.log")"
 [ -z "$(ls "$work/bad")" ] || fail "a failed build left $(ls "$work/bad")"
 

@@ -4,6 +4,7 @@
 
 #include "action_lists.h"
 #include "ansi_text.h"
+#include "manifest_fields.h"
 #include "package_format.h"
 
 using nlohmann::json;
@@ -34,13 +35,10 @@ struct Parser {
     error.message = message;
     return false;
   }
-  bool known(const json& j, const std::string& path, std::initializer_list<const char*> keys) {
+  bool known(const json& j, const std::string& path, const KeySet& keys) {
     if (!j.is_object()) return fail(path, "expected an object");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool found = false;
-      for (const char* k : keys) found = found || it.key() == k;
-      if (!found) return fail(path + "." + it.key(), "unknown field");
-    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (key_index(keys, it.key()) < 0) return fail(path + "." + it.key(), "unknown field");
     return true;
   }
   bool text(const json& j, const std::string& path, const char* key, std::string& out,
@@ -125,7 +123,7 @@ bool parse_action_lists(const std::string& language_json, const std::string& pat
       const json& e = (*v)[i];
       std::string at = path + ".ini_entries[" + std::to_string(i) + "]";
       IniListEntry entry{0, "", "", "", ""};
-      if (!p.known(e, at, {"file", "section", "key", "value", "only_if_absent"}) ||
+      if (!p.known(e, at, kIniEntryKeys) ||
           !p.text(e, at, "file", entry.file) || !p.text(e, at, "section", entry.section) ||
           !p.text(e, at, "key", entry.key) || !p.text(e, at, "value", entry.value) ||
           !p.flag(e, at, "only_if_absent", kIniOnlyIfAbsent, entry.flags))
@@ -141,7 +139,7 @@ bool parse_action_lists(const std::string& language_json, const std::string& pat
       const json& e = (*v)[i];
       std::string at = path + ".registry_entries[" + std::to_string(i) + "]";
       RegistryListEntry entry{1, 0, "", "", ""};
-      if (!p.known(e, at, {"root", "key", "name", "data", "number", "only_if_absent", "delete"}))
+      if (!p.known(e, at, kRegistryEntryKeys))
         return false;
       auto root = e.find("root");
       if (root == e.end()) return p.fail(at + ".root", "missing");
@@ -170,7 +168,7 @@ bool parse_action_lists(const std::string& language_json, const std::string& pat
       const json& e = (*v)[i];
       std::string at = path + ".file_edits[" + std::to_string(i) + "]";
       FileEditEntry entry{0, 0, "", "", Bytes()};
-      if (!p.known(e, at, {"file", "text", "offset", "after", "append", "new_line"}) ||
+      if (!p.known(e, at, kFileEditKeys) ||
           !p.text(e, at, "file", entry.file) || !p.text(e, at, "text", entry.text) ||
           !p.flag(e, at, "append", kEditAppend, entry.flags) ||
           !p.flag(e, at, "new_line", kEditNewLine, entry.flags))

@@ -30,12 +30,21 @@ inline void store_u32(Bytes& b, size_t at, uint32_t v) {
 }
 
 // What went wrong, and where: `field` is a manifest path such as
-// "languages[1].strings.group7[3]", or a file name.
+// "languages[1].strings.group7[3]" (empty: the manifest as a whole), or,
+// with `file`, the name of another file (the stub, the uninstaller, an
+// output file).
 struct BuildError {
   std::string field;
   std::string message;
+  bool file = false;
 };
 
 inline std::string error_text(const BuildError& e) {
   return e.field.empty() ? e.message : e.field + ": " + e.message;
+}
+
+// The line packbuild prints: "manifest.json: field: message" for the
+// manifest (named as given), "packbuild: file: message" for another file.
+inline std::string error_report(const BuildError& e, const std::string& manifest) {
+  return (e.file ? std::string("packbuild") : manifest) + ": " + error_text(e);
 }

@@ -38,6 +38,7 @@ bool encode_file_list(std::vector<FileEntry>& files, Bytes& data, Bytes& list,
   append_u32(list, (uint32_t)files.size());
   for (FileEntry& f : files) {
     f.data_offset = kNotInDataArea;
+    f.stored_size = 0;
     uint32_t offset = 0, stored = 0, size = f.size, checksum = 0;
     if (f.has_stream) {
       Bytes stream;
@@ -60,7 +61,7 @@ bool encode_file_list(std::vector<FileEntry>& files, Bytes& data, Bytes& list,
         return false;
       }
       offset = (uint32_t)next;
-      stored = (uint32_t)stream.size();
+      stored = f.stored_size = (uint32_t)stream.size();
       size = (uint32_t)f.content.size();
       checksum = file_checksum_of(f.content);
       if (separate) {

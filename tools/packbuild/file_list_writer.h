@@ -28,6 +28,7 @@ struct FileEntry {
   uint16_t base_list = 0;         // kOwnLanguage: the record's own, until resolved
   Bytes patch;  // patch records: their stored stream (patch_writer.h)
   uint32_t data_offset = kNotInDataArea;  // set by encode_file_list
+  uint32_t stored_size = 0;               // of its stream; set by encode_file_list
   std::string strings[kRecStringCount];  // ANSI
 };
 

@@ -1,8 +1,8 @@
 #include "manifest.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "ansi_text.h"
@@ -65,14 +65,11 @@ const json* member(const json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-bool check_object(Reader& r, const json& j, const std::string& path,
-                  std::initializer_list<const char*> known) {
-  if (!j.is_object()) return fail(r, path.empty() ? "manifest" : path, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool found = false;
-    for (const char* k : known) found = found || it.key() == k;
-    if (!found) return fail(r, dot(path, it.key().c_str()), "unknown field");
-  }
+bool check_object(Reader& r, const json& j, const std::string& path, const KeySet& known) {
+  if (!j.is_object()) return fail(r, path, "expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (key_index(known, it.key()) < 0)
+      return fail(r, dot(path, it.key().c_str()), "unknown field");
   return true;
 }
 
@@ -183,7 +180,26 @@ bool read_file_field(Reader& r, const json& j, const std::string& path, Bytes& o
   if (!get_string(r, j, path, name)) return false;
   if (name.empty()) return fail(r, path, "expected a file name");
   if (!read_whole_file(resolve_path(r.base_dir, name), out))
-    return fail(r, path, "cannot read \"" + name + "\"");
+    return fail(r, path, cannot_read(name));
+  return true;
+}
+
+bool substitute_definitions(Reader& r, json& j, const std::string& path,
+                            const Definitions& definitions) {
+  if (j.is_string()) {
+    std::string& text = j.get_ref<std::string&>();
+    if (text.find('$') == std::string::npos) return true;
+    std::string out, problem;
+    if (!expand_definitions(text, definitions, out, problem)) return fail(r, path, problem);
+    text = out;
+  } else if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i)
+      if (!substitute_definitions(r, j[i], at(path, i), definitions)) return false;
+  } else if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!substitute_definitions(r, it.value(), dot(path, it.key().c_str()), definitions))
+        return false;
+  }
   return true;
 }
 
@@ -217,10 +233,7 @@ bool get_content(Reader& r, const json& object, const std::string& path, Bytes& 
 }
 
 bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font) {
-  if (!check_object(r, j, path, {"height", "width", "escapement", "orientation", "weight",
-                                 "italic", "underline", "strike_out", "charset", "out_precision",
-                                 "clip_precision", "quality", "pitch_and_family", "face"}))
-    return false;
+  if (!check_object(r, j, path, kFontKeys)) return false;
   struct IntField {
     const char* key;
     int32_t* out;
@@ -254,7 +267,7 @@ bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font)
 
 bool read_raw_block(Reader& r, const json& j, const std::string& path, bool in_language,
                     RawBlock& block) {
-  if (!check_object(r, j, path, {"tag", "flags", "file", "hex", "storage"})) return false;
+  if (!check_object(r, j, path, kRawBlockKeys)) return false;
   const json* tag = member(j, "tag");
   if (!tag) return fail(r, dot(path, "tag"), "missing");
   uint32_t v;
@@ -296,12 +309,7 @@ bool get_page(Reader& r, const json& j, const std::string& path, uint8_t& page) 
 }
 
 bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettings& layout) {
-  if (!check_object(r, j, path,
-                    {"flags", "colour1", "colour2", "client_width", "client_height",
-                     "button_bar_flags", "font", "button_bar_colour", "button_bar_height",
-                     "installed_key", "required_file", "data_file_prefix", "pictures",
-                     "button_bar_controls", "pages", "storage"}))
-    return false;
+  if (!check_object(r, j, path, kLayoutKeys)) return false;
   layout.present = true;
   const json* v;
   if ((v = member(j, "flags")) &&
@@ -330,7 +338,7 @@ bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettin
     return false;
   if ((v = member(j, "installed_key"))) {
     std::string p = dot(path, "installed_key");
-    if (!check_object(r, *v, p, {"root", "key"})) return false;
+    if (!check_object(r, *v, p, kInstalledKeyKeys)) return false;
     const json* root = member(*v, "root");
     const json* key = member(*v, "key");
     if (!root) return fail(r, dot(p, "root"), "missing");
@@ -353,7 +361,7 @@ bool read_backgrounds(Reader& r, const json& j, const std::string& path, Manifes
   for (size_t i = 0; i < j.size(); ++i) {
     std::string p = at(path, i);
     Background& b = m.backgrounds[i];
-    if (!check_object(r, j[i], p, {"width", "height", "picture", "storage"})) return false;
+    if (!check_object(r, j[i], p, kBackgroundKeys)) return false;
     const char* keys[] = {"width", "height", "picture"};
     for (const char* k : keys)
       if (!member(j[i], k)) return fail(r, dot(p, k), "missing");
@@ -369,8 +377,7 @@ bool read_backgrounds(Reader& r, const json& j, const std::string& path, Manifes
 }
 
 bool read_title_style(Reader& r, const json& j, const std::string& path, TitleStyle& style) {
-  if (!check_object(r, j, path, {"shadow_colour", "text_colour", "align", "font", "storage"}))
-    return false;
+  if (!check_object(r, j, path, kTitleStyleKeys)) return false;
   style.present = true;
   const json* v;
   if ((v = member(j, "shadow_colour")) &&
@@ -392,11 +399,7 @@ bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSet
   if (!j.is_object()) return fail(r, path, "expected an object");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
-    int g = -1;
-    if (key.compare(0, 5, "group") == 0 && key.size() > 5 && key.size() <= 7) {
-      g = atoi(key.c_str() + 5);
-      if (std::to_string(g) != key.substr(5) || g >= kStringGroupCount) g = -1;
-    }
+    int g = key_index(kStringGroupKeys, key);
     std::string p = dot(path, key.c_str());
     if (g < 0) return fail(r, p, "unknown field (string groups are group0 to group12)");
     if (!it->is_array()) return fail(r, p, "expected an array");
@@ -414,11 +417,7 @@ bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSet
 }
 
 bool read_language(Reader& r, const json& j, const std::string& path, LanguageSettings& lang) {
-  if (!check_object(r, j, path,
-                    {"flags", "flags2", "product_name", "version_name", "default_folder",
-                     "folder_registry", "folder_ini", "pages", "strings", "blocks", "storage",
-                     "files", "uninstall_keys", "ini_entries", "registry_entries", "file_edits"}))
-    return false;
+  if (!check_object(r, j, path, kLanguageKeys)) return false;
   if (!parse_action_lists(j.dump(), path, lang.actions, r.error)) return false;
   const json* v;
   uint32_t flags = 0;
@@ -435,7 +434,7 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSe
     return false;
   if ((v = member(j, "folder_registry"))) {
     std::string p = dot(path, "folder_registry");
-    if (!check_object(r, *v, p, {"root", "key", "value"})) return false;
+    if (!check_object(r, *v, p, kFolderRegistryKeys)) return false;
     if (!member(*v, "root")) return fail(r, dot(p, "root"), "missing");
     if (const json* root = member(*v, "root")) {
       std::string rp = dot(p, "root");
@@ -455,7 +454,7 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSe
   }
   if ((v = member(j, "folder_ini"))) {
     std::string p = dot(path, "folder_ini");
-    if (!check_object(r, *v, p, {"file", "section", "key"})) return false;
+    if (!check_object(r, *v, p, kFolderIniKeys)) return false;
     // The installer keeps an INI record only when all three are set.
     const char* keys[] = {"file", "section", "key"};
     for (const char* k : keys)
@@ -491,12 +490,10 @@ bool read_language(Reader& r, const json& j, const std::string& path, LanguageSe
 }
 
 bool read_top(Reader& r, const json& j, Manifest& m) {
-  if (!check_object(r, j, "",
-                    {"stub", "output", "storage", "layout", "backgrounds", "background_title",
-                     "title_style", "uninstall_mode", "file_prefix", "blocks", "languages",
-                     "data", "store_incompressible"}))
-    return false;
+  if (!check_object(r, j, "", kTopKeys)) return false;
   const json* v;
+  std::string schema;  // for editors only
+  if ((v = member(j, "$schema")) && !get_string(r, *v, "$schema", schema)) return false;
   if ((v = member(j, "storage"))) {
     uint32_t s;
     if (!get_named(r, *v, "storage", kStorages, 3, s)) return false;
@@ -524,7 +521,7 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
     if (v->is_string()) {
       if (!get_text(r, *v, "background_title", text)) return false;
     } else {
-      if (!check_object(r, *v, "background_title", {"text", "storage"})) return false;
+      if (!check_object(r, *v, "background_title", kBackgroundTitleKeys)) return false;
       if (!member(*v, "text")) return fail(r, "background_title.text", "missing");
       if (!get_text(r, (*v)["text"], "background_title.text", text) ||
           !get_storage(r, *v, "background_title", m.background_title_storage))
@@ -535,7 +532,7 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
   if ((v = member(j, "title_style")) && !read_title_style(r, *v, "title_style", m.title_style))
     return false;
   if ((v = member(j, "file_prefix"))) {
-    if (!check_object(r, *v, "file_prefix", {"file", "hex", "storage"}) ||
+    if (!check_object(r, *v, "file_prefix", kFilePrefixKeys) ||
         !get_content(r, *v, "file_prefix", m.file_prefix) ||
         !get_storage(r, *v, "file_prefix", m.file_prefix_storage))
       return false;
@@ -555,7 +552,7 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
   if (!check_page_sequences(r, m)) return false;
 
   if ((v = member(j, "uninstall_mode"))) {
-    if (!check_object(r, *v, "uninstall_mode", {"forced_page", "language"})) return false;
+    if (!check_object(r, *v, "uninstall_mode", kUninstallModeKeys)) return false;
     m.has_uninstall_mode = true;
     m.forced_page = 0xFFFF;
     const json* f = member(*v, "forced_page");
@@ -573,7 +570,7 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
   }
 
   if ((v = member(j, "data"))) {
-    if (!check_object(r, *v, "data", {"payload", "disk_size"})) return false;
+    if (!check_object(r, *v, "data", kDataKeys)) return false;
     if (const json* p = member(*v, "payload"))
       if (!read_file_field(r, *p, "data.payload", m.data)) return false;
     if (const json* d = member(*v, "disk_size")) {
@@ -604,35 +601,93 @@ void clear_manifest(Manifest& m) {
 
 using namespace manifest_json;
 
+// The parser's own words, without the exception's name:
+// "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+static std::string parse_problem(const char* what) {
+  std::string s = what;
+  size_t name_end = s.find("] ");
+  if (name_end != std::string::npos) s.erase(0, name_end + 2);
+  const char kLead[] = "parse error at ";
+  if (s.compare(0, sizeof kLead - 1, kLead) == 0) s.erase(0, sizeof kLead - 1);
+  return s;
+}
+
 bool parse_manifest(const std::string& json_text, const std::string& base_dir, Manifest& m,
-                    BuildError& error) {
+                    BuildError& error, const Definitions& definitions) {
   clear_manifest(m);
   json j;
   try {
     j = json::parse(json_text);
   } catch (const json::parse_error& e) {
-    error.field = "manifest";
-    error.message = std::string("not valid JSON: ") + e.what();
+    error = {"", "not valid JSON: " + parse_problem(e.what())};
     return false;
   }
   Reader r = {base_dir, kStoreZlib, error};
   try {
-    return read_top(r, j, m);
+    return substitute_definitions(r, j, "", definitions) && read_top(r, j, m);
   } catch (const json::exception& e) {  // not expected: every access checks its type
-    error.field = "manifest";
-    error.message = e.what();
+    error = {"", e.what()};
     return false;
   }
 }
 
-bool read_manifest(const std::string& path, Manifest& manifest, BuildError& error) {
+bool read_manifest(const std::string& path, Manifest& manifest, BuildError& error,
+                   const Definitions& definitions) {
   Bytes text;
   if (!read_whole_file(path, text)) {
-    error.field = path;
-    error.message = "cannot read the manifest";
+    error = {"", std::string("cannot read: ") + strerror(errno)};
     return false;
   }
-  return parse_manifest(std::string(text.begin(), text.end()), folder_of(path), manifest, error);
+  return parse_manifest(std::string(text.begin(), text.end()), folder_of(path), manifest, error,
+                        definitions);
+}
+
+static bool is_name_start(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool is_definition_name(const std::string& name) {
+  if (name.empty() || !is_name_start(name[0])) return false;
+  for (char c : name)
+    if (!is_name_start(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+bool add_definition(const std::string& text, Definitions& definitions) {
+  size_t equals = text.find('=');
+  if (equals == std::string::npos || !is_definition_name(text.substr(0, equals))) return false;
+  definitions[text.substr(0, equals)] = text.substr(equals + 1);
+  return true;
+}
+
+bool expand_definitions(const std::string& text, const Definitions& definitions,
+                        std::string& out, std::string& problem) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 3, "$${") == 0) {
+      out += "${";
+      i += 3;
+      continue;
+    }
+    if (text.compare(i, 2, "${") != 0) {
+      out += text[i++];
+      continue;
+    }
+    size_t close = text.find('}', i + 2);
+    std::string name = text.substr(i + 2, close == std::string::npos ? 0 : close - i - 2);
+    if (close == std::string::npos || !is_definition_name(name)) {
+      problem = "\"${\" starts no ${NAME}; write \"$${\" for a literal \"${\"";
+      return false;
+    }
+    auto found = definitions.find(name);
+    if (found == definitions.end()) {
+      problem = "undefined ${" + name + "}; define it with -D " + name + "=VALUE";
+      return false;
+    }
+    out += found->second;  // as it is: a definition is not expanded again
+    i = close + 1;
+  }
+  return true;
 }
 
 std::vector<std::string> default_messages(const std::string& product) {
@@ -706,6 +761,10 @@ std::string resolve_path(const std::string& base_dir, const std::string& path) {
   return is_separator(base_dir.back()) ? base_dir + path : base_dir + "/" + path;
 }
 
+std::string cannot_read(const std::string& name) {
+  return "cannot read \"" + name + "\": " + strerror(errno);
+}
+
 bool read_whole_file(const std::string& path, Bytes& data) {
   data.clear();
   FILE* f = fopen(path.c_str(), "rb");
@@ -714,6 +773,8 @@ bool read_whole_file(const std::string& path, Bytes& data) {
   size_t n;
   while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
   bool ok = !ferror(f);
+  int reason = errno;  // the read's, for the caller's message
   fclose(f);
+  errno = reason;
   return ok;
 }

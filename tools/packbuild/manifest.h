@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,11 +120,28 @@ struct Manifest {
   std::vector<std::string> notes;
 };
 
+// Definitions from the command line (-D NAME=VALUE): every string value of
+// the manifest has each ${NAME} replaced by VALUE before it is read.
+typedef std::map<std::string, std::string> Definitions;
+
 // Reads and checks the manifest at `path`, and every file it names.
-bool read_manifest(const std::string& path, Manifest& manifest, BuildError& error);
+bool read_manifest(const std::string& path, Manifest& manifest, BuildError& error,
+                   const Definitions& definitions = Definitions());
 // Same, from JSON text whose relative paths count from `base_dir`.
 bool parse_manifest(const std::string& json_text, const std::string& base_dir,
-                    Manifest& manifest, BuildError& error);
+                    Manifest& manifest, BuildError& error,
+                    const Definitions& definitions = Definitions());
+
+// A letter or "_", then letters, digits and "_".
+bool is_definition_name(const std::string& name);
+// "NAME=VALUE" into `definitions` (a later one replaces an earlier one);
+// false when `text` is not of that form.
+bool add_definition(const std::string& text, Definitions& definitions);
+// `text` with each ${NAME} replaced by its definition and each "$${" by a
+// literal "${"; a definition's value is not expanded again. False, with the
+// problem, for an undefined name or a "${" that starts no ${NAME}.
+bool expand_definitions(const std::string& text, const Definitions& definitions,
+                        std::string& out, std::string& problem);
 
 // Group 7 and group 8 as an English package carries them, with the
 // product name filled into messages 0 and 8.
@@ -133,4 +151,7 @@ std::vector<std::string> default_buttons();
 // Path helpers shared with the command line.
 std::string folder_of(const std::string& path);
 std::string resolve_path(const std::string& base_dir, const std::string& path);
+// False with errno set to the reason.
 bool read_whole_file(const std::string& path, Bytes& data);
+// "cannot read "name": reason", right after read_whole_file failed.
+std::string cannot_read(const std::string& name);

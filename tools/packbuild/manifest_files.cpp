@@ -6,6 +6,7 @@
 
 #include "ansi_text.h"
 #include "install_variables.h"
+#include "manifest_fields.h"
 #include "patch_writer.h"
 #include "uninstall_key_list.h"
 #include "version_resource.h"
@@ -14,26 +15,10 @@ using nlohmann::json;
 
 namespace {
 
-struct Name {
-  const char* name;
-  uint32_t value;
-};
+typedef NamedValue Name;
 
-const Name kFileFlags[] = {
-    {"not_in_use", kFileNotInUse},         {"version_check", kFileVersionCheck},
-    {"language_check", kFileLanguageCheck}, {"times", kFileTimes},
-    {"no_return", kFileNoReturn},          {"external", kFileExternal},
-    {"only_if_absent", kFileOnlyIfAbsent}, {"not_removable", kFileNotRemovable},
-    {"source_relative", kFileSourceRelative}, {"folder", kFileFolder},
-    {"shared", kFileShared},               {"screen_saver", kFileScreenSaver},
-    {"self_registering", kFileSelfRegistering}, {"menu_all_users", 0x400000},
-    {"desktop_all_users", 0x800000}, {"download", kFileDownload}};
 const Name kWindows[] = {{"95", 0x2000},   {"98", 0x4000}, {"me", 0x8000},     {"nt4", 0x10000},
                          {"2000", 0x20000}, {"xp", 0x40000}, {"vista", 0x80000}};
-const Name kTypes[] = {{"install_dir", 0}, {"windows", 1},         {"shared", 2},
-                       {"fonts", 3},       {"install_dir_flat", 4}, {"desktop", 5},
-                       {"common_desktop", 6}, {"temp", 7},         {"named_folder", 8},
-                       {"documents", 9},   {"app_data", 10}};
 const Name kRegistration[] = {{"component", 0}, {"registry_script", 0x2000}, {"type_library", 0x4000}};
 const Name kRoots[] = {{"HKCR", 0x80000000u}, {"HKCU", 0x80000001u}, {"HKLM", 0x80000002u},
                        {"HKU", 0x80000003u}};
@@ -42,9 +27,9 @@ const Name kEvents[] = {{"after_files", 1}, {"end_page", 2}, {"after_wizard", 3}
 const Name kRunOptions[] = {{"document", 1},  {"wait", 2},           {"wait_and_delete", 6},
                             {"ask_first", 8}, {"after_restart", 16}};
 const Name kDotNet[] = {{"1.0", 1}, {"1.1", 2}, {"2.0", 3}, {"3.0", 4}, {"3.5", 5}};
-const char* const kStringKeys[kRecStringCount] = {
-    "path",         "menu_folders",      "menu_name",    "menu_arguments", "menu_icon",
-    "desktop_name", "desktop_arguments", "desktop_icon", "parameters",     "target_folder"};
+
+std::string at(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string dot(const std::string& path, const char* key) { return path + "." + key; }
 
 struct Reader {
   const std::string& base_dir;
@@ -54,10 +39,14 @@ struct Reader {
     error.message = message;
     return false;
   }
+  // An object whose every key is one of `known`.
+  bool check_object(const json& j, const std::string& path, const KeySet& known) {
+    if (!j.is_object()) return fail(path, "expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (key_index(known, it.key()) < 0) return fail(dot(path, it.key().c_str()), "unknown field");
+    return true;
+  }
 };
-
-std::string at(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
-std::string dot(const std::string& path, const char* key) { return path + "." + key; }
 
 bool number(Reader& r, const json& j, const std::string& path, uint64_t max, uint64_t& out) {
   if (!j.is_number_unsigned() || j.get<uint64_t>() > max)
@@ -131,37 +120,26 @@ bool modification_time(const std::string& file, uint64_t& filetime) {
 
 bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
                Storage default_storage) {
-  static const char* const kKnown[] = {
-      "path",          "menu_folders", "menu_name",   "menu_arguments", "menu_icon",
-      "desktop_name",  "desktop_arguments", "desktop_icon", "parameters", "target_folder",
-      "source",        "hex",          "storage",     "type",           "flags",
-      "windows",       "event",        "run_options", "extra_flags",    "menu_show",
-      "desktop_show",  "registration", "dotnet",      "icon_index",     "version",
-      "translation",   "times",        "uninstaller", "size",           "patch_base"};
-  if (!j.is_object()) return r.fail(path, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    for (const char* k : kKnown) known = known || it.key() == k;
-    if (!known) return r.fail(dot(path, it.key().c_str()), "unknown field");
-  }
+  if (!r.check_object(j, path, kFileKeys)) return false;
   auto get = [&](const char* key) { return j.contains(key) ? &j[key] : nullptr; };
   const json* v;
   uint64_t n;
+  // The first keys name the record's strings, in their order.
   for (int i = 0; i < kRecStringCount; ++i)
-    if ((v = get(kStringKeys[i])) && !text(r, *v, dot(path, kStringKeys[i]), f.strings[i]))
+    if ((v = get(kFileKeys.keys[i])) && !text(r, *v, dot(path, kFileKeys.keys[i]), f.strings[i]))
       return false;
   if (f.strings[0].empty()) return r.fail(dot(path, "path"), "missing");
   if ((v = get("type"))) {
     if (v->is_number()) {
       if (!number(r, *v, dot(path, "type"), kDestTypeCount - 1, n)) return false;
       f.type = (uint32_t)n;
-    } else if (!named(r, *v, dot(path, "type"), kTypes, kDestTypeCount, f.type)) {
+    } else if (!named(r, *v, dot(path, "type"), kDestinationNames, kDestTypeCount, f.type)) {
       return false;
     }
   }
   if (f.type == kDestNamedFolder && f.strings[kStrTargetFolder].empty())
     return r.fail(dot(path, "target_folder"), "missing (destination type named_folder)");
-  if ((v = get("flags")) && !flags(r, *v, dot(path, "flags"), kFileFlags, 16, f.flags))
+  if ((v = get("flags")) && !flags(r, *v, dot(path, "flags"), kFileFlagNames, 16, f.flags))
     return false;
   // What the installer appends to the destination folder must stay below
   // it, or the installation would stop half-way: the whole path for the
@@ -239,7 +217,7 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
     const json* index = v;
     if (v->is_object()) {
       index = v->contains("file") ? &(*v)["file"] : nullptr;
-      if (!index || v->size() != (v->contains("language") ? 2u : 1u))
+      if (!index || !r.check_object(*v, dot(path, "patch_base"), kPatchBaseKeys))
         return r.fail(dot(path, "patch_base"), "expected {\"language\", \"file\"}");
       if (v->contains("language")) {
         if (!number(r, (*v)["language"], dot(path, "patch_base.language"), kMaxLanguageRecords - 1, n))
@@ -262,7 +240,7 @@ bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
       return r.fail(dot(path, "source"), "expected a file name");
     source = resolve_path(r.base_dir, source_field->get<std::string>());
     if (!read_whole_file(source, f.content))
-      return r.fail(dot(path, "source"), "cannot read \"" + source_field->get<std::string>() + "\"");
+      return r.fail(dot(path, "source"), cannot_read(source_field->get<std::string>()));
   } else if (hex) {
     std::string digits;
     if (!hex->is_string()) return r.fail(dot(path, "hex"), "expected hex digits");
@@ -357,7 +335,8 @@ bool read_language_files(const json& language, const std::string& path,
     lang.has_uninstall_keys = true;
     for (size_t i = 0; i < keys.size(); ++i) {
       const json& k = keys[i];
-      if (!k.is_object() || !k.contains("root") || !k.contains("key") || k.size() != 2)
+      if (!r.check_object(k, at(p, i), kUninstallKeyKeys) || !k.contains("root") ||
+          !k.contains("key"))
         return r.fail(at(p, i), "expected {\"root\", \"key\"}");
       UninstallKey key;
       if (!named(r, k["root"], dot(at(p, i), "root"), kRoots, 4, key.root) ||

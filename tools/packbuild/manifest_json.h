@@ -4,11 +4,11 @@
 #pragma once
 #include <stdint.h>
 
-#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "manifest.h"
+#include "manifest_fields.h"
 
 namespace manifest_json {
 
@@ -30,8 +30,7 @@ std::string at(const std::string& path, size_t i);        // path[i]
 std::string dot(const std::string& path, const char* key);  // path.key
 const json* member(const json& object, const char* key);
 // An object whose every key is one of `known`.
-bool check_object(Reader& r, const json& j, const std::string& path,
-                  std::initializer_list<const char*> known);
+bool check_object(Reader& r, const json& j, const std::string& path, const KeySet& known);
 bool get_integer(Reader& r, const json& j, const std::string& path, int64_t min, int64_t max,
                  int64_t& out);
 bool get_u32(Reader& r, const json& j, const std::string& path, uint32_t max, uint32_t& out);
@@ -45,6 +44,10 @@ bool get_named(Reader& r, const json& j, const std::string& path, const Name* na
 bool get_flags(Reader& r, const json& j, const std::string& path, const Name* names,
                size_t count, uint32_t max, uint32_t& out);
 bool read_file_field(Reader& r, const json& j, const std::string& path, Bytes& out);
+// Expands the definitions in every string value below `j` (keys stay as
+// they are); a failure names the string's field.
+bool substitute_definitions(Reader& r, json& j, const std::string& path,
+                            const Definitions& definitions);
 
 // The layout's pictures, button bar controls and pages (manifest_layout.cpp).
 bool read_layout_design(Reader& r, const json& layout, const std::string& path,

@@ -77,7 +77,7 @@ void default_style(uint16_t kind, uint32_t& style, uint32_t& exstyle) {
 }
 
 bool read_control(Reader& r, const json& j, const std::string& path, ControlRecord& c) {
-  if (!check_object(r, j, path, {"kind", "id", "rect", "style", "exstyle", "flags"})) return false;
+  if (!check_object(r, j, path, kControlKeys)) return false;
   c = ControlRecord();
   const json* v = member(j, "kind");
   if (!v) return fail(r, dot(path, "kind"), "missing");
@@ -146,7 +146,7 @@ bool read_pictures(Reader& r, const json& j, const std::string& path,
     std::string p = at(path, i);
     const json* file = &j[i];
     if (j[i].is_object()) {
-      if (!check_object(r, j[i], p, {"name", "file"})) return false;
+      if (!check_object(r, j[i], p, kPictureKeys)) return false;
       if (!(file = member(j[i], "file"))) return fail(r, dot(p, "file"), "missing");
       p = dot(p, "file");
     }
@@ -194,7 +194,7 @@ bool get_size(Reader& r, const json& j, const std::string& path, int32_t& out) {
 
 bool read_side_panel(Reader& r, const json& j, const std::string& path,
                      const LayoutDesign& design, PageRecord& page) {
-  if (!check_object(r, j, path, {"width", "colour", "picture", "flags"})) return false;
+  if (!check_object(r, j, path, kSidePanelKeys)) return false;
   const json* v;
   uint32_t flags = 0;
   if ((v = member(j, "width")) && !get_size(r, *v, dot(path, "width"), page.side_width))
@@ -213,8 +213,7 @@ bool read_side_panel(Reader& r, const json& j, const std::string& path,
 
 bool read_banner(Reader& r, const json& j, const std::string& path, const LayoutDesign& design,
                  PageRecord& page) {
-  if (!check_object(r, j, path, {"height", "colour", "text_colour", "picture", "flags", "controls"}))
-    return false;
+  if (!check_object(r, j, path, kBannerKeys)) return false;
   const json* v;
   uint32_t flags = 0;
   if ((v = member(j, "height")) && !get_size(r, *v, dot(path, "height"), page.banner_height))
@@ -240,9 +239,7 @@ bool read_banner(Reader& r, const json& j, const std::string& path, const Layout
 
 bool read_page(Reader& r, const json& j, const std::string& path, const LayoutDesign& design,
                PageRecord& page) {
-  if (!check_object(r, j, path, {"page", "like", "flags", "colour", "text_colour", "edit_colour",
-                                 "side_panel", "banner", "controls"}))
-    return false;
+  if (!check_object(r, j, path, kPageKeys)) return false;
   page = PageRecord();
   page.colour = page.text_colour = page.edit_colour = 0xFFFFFFFF;
   page.side_colour = page.banner_colour = page.banner_text_colour = 0xFFFFFFFF;

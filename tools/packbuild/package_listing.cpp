@@ -6,7 +6,10 @@
 
 #include "ansi_text.h"
 #include "file_io.h"
+#include "file_record.h"
 #include "layout_listing.h"
+#include "manifest.h"
+#include "manifest_fields.h"
 #include "memory.h"
 #include "package_format.h"
 #include "package_reader.h"
@@ -38,6 +41,63 @@ int read_body(SetupState& state, FileHandle h, ListedBlock& b) {
     mem_free(content);
   }
   return result;
+}
+
+// The records of a file list block; false when they are not sound.
+bool read_file_records(const Bytes& c, std::vector<ListedFile>& files) {
+  if (c.size() < 4) return false;
+  uint64_t at = 4;
+  for (uint32_t i = 0, count = get_u32(&c[0]); i < count; ++i) {
+    if (at + 4 > c.size()) return false;
+    uint32_t length = get_u32(&c[at]);
+    if (length > c.size() - at || !file_record_is_sound(&c[at], length)) return false;
+    const uint8_t* r = &c[at];
+    ListedFile f;
+    f.path = file_record_string(r, kStrPackagePath);
+    f.state = record_state(r);
+    f.flags = record_u32(r, kRecFlags);
+    f.type = record_u32(r, kRecType);
+    if (f.type == kDestNamedFolder) f.target_folder = file_record_string(r, kStrTargetFolder);
+    f.size = record_u32(r, kRecSize);
+    f.data_offset = record_u32(r, kRecDataOffset);
+    f.stored_size = record_u32(r, kRecStoredSize);
+    f.base_index = record_u32(r, kRecBaseIndex);
+    f.base_list = get_u16(r + kRecBaseList);
+    f.method = -1;
+    files.push_back(f);
+    at += length;
+  }
+  return true;
+}
+
+int byte_at(const std::string& path, uint64_t position) {
+  OpenFile file(path);
+  uint8_t b;
+  if (!is_valid(file.h) || position > 0xFFFFFFFFu || !seek_file(file.h, (uint32_t)position) ||
+      read_exact(file.h, &b, 1) != kIoOk)
+    return -1;
+  return b;
+}
+
+// The method byte of a record's stream: in the data area, which runs on
+// from the installer file through its disk files, or first in its data file
+// beside the installer.
+int stream_method(const std::string& path, const PackageListing& p, const ListedFile& f) {
+  if (f.state & kStatePatch || f.flags & (kFileFolder | kFileExternal | kFileSourceRelative))
+    return -1;
+  if (f.flags & kFileDownload) {
+    size_t slash = path.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    return byte_at(folder + std::to_string(f.data_offset) + ".bin", 0);
+  }
+  uint64_t offset = f.data_offset;
+  if (offset < p.data_held) return byte_at(path, p.data_size_offset + 4ull + offset);
+  offset -= p.data_held;
+  for (const ListedDisk& d : p.disks) {
+    if (offset < d.data_held) return byte_at(d.path, 4 + offset);
+    offset -= d.data_held;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -102,6 +162,11 @@ int read_package(const std::string& path, PackageListing& listing) {
     d.file_size = file_size(disk.h);
     d.data_held = read_exact(disk.h, size, 4) == kIoOk ? get_u32(size) : 0;
     listing.disks.push_back(d);
+  }
+  for (ListedBlock& b : listing.blocks) {
+    if (b.tag != kTagFileList || b.size == 0 || b.read_result != 0) continue;
+    b.files_cut = !read_file_records(b.content, b.files);
+    for (ListedFile& f : b.files) f.method = stream_method(path, listing, f);
   }
   return kListOk;
 }
@@ -171,6 +236,50 @@ static std::string describe_uninstall_keys(const Bytes& c) {
   return out;
 }
 
+// One line per record: where it goes, its size, how it is stored, its flags.
+static std::string describe_files(const ListedBlock& b, int language) {
+  std::string out;
+  for (size_t i = 0; i < b.files.size(); ++i) {
+    const ListedFile& f = b.files[i];
+    std::string where = ansi_to_utf8(f.path);
+    if (f.type == kDestNamedFolder)
+      where += " (in \"" + ansi_to_utf8(f.target_folder) + "\")";
+    else if (f.type < kDestTypeCount && f.type != kDestInstallDir)
+      where += std::string(" (") + kDestinationNames[f.type].name + ")";
+    else if (f.type != kDestInstallDir)
+      where += format(" (type %u)", f.type);
+    // The stream's method byte; "stream" when it could not be read.
+    std::string method = f.method == kStoreZlib    ? "zlib"
+                         : f.method == kStoreBzip2 ? "bzip2"
+                         : f.method < 0            ? "stream"
+                                                   : format("method %d", f.method);
+    std::string storage;
+    if (f.flags & kFileFolder) storage = "folder";
+    else if (f.flags & kFileExternal) storage = "external";
+    else if (f.flags & kFileSourceRelative) storage = "beside the installer";
+    else if (f.state & kStatePatch)
+      storage = (f.base_list == language ? format("patch of file %u", f.base_index)
+                                         : format("patch of language %u file %u", f.base_list,
+                                                  f.base_index)) +
+                format(", %u stored", f.stored_size);
+    else if (f.flags & kFileDownload)
+      storage = format("%s, %u stored in %u.bin", method.c_str(), f.stored_size, f.data_offset);
+    else storage = format("%s, %u stored", method.c_str(), f.stored_size);
+    std::string flags;
+    // Folders, external, source-relative and downloaded files say so above.
+    const uint32_t kShownAsStorage =
+        kFileFolder | kFileExternal | kFileSourceRelative | kFileDownload;
+    for (const NamedValue& n : kFileFlagNames)
+      if ((f.flags & n.value) && !(n.value & kShownAsStorage)) flags += std::string(", ") + n.name;
+    if (f.state & kStateUninstaller) flags += ", uninstaller";
+    out += "\n      file " + std::to_string(i) + " " + where + format(": %u bytes, ", f.size) +
+           storage;
+    if (!flags.empty()) out += ";" + flags.substr(1);
+  }
+  if (b.files_cut) out += "\n      file records cut short";
+  return out;
+}
+
 std::string describe_package(const std::string& path, const PackageListing& p) {
   static const char* const kKinds[] = {"an unknown program",
                                        "the 32-bit installer (PE32, i386)",
@@ -209,6 +318,8 @@ std::string describe_package(const std::string& path, const PackageListing& p) {
     } else if (b.tag == kTagBackgroundTitle) {
       std::string title(b.content.begin(), b.content.end());
       out += format(": \"%s\"", ansi_to_utf8(title.c_str()).c_str());
+    } else if (b.tag == kTagFileList && b.size != 0) {
+      out += describe_files(b, language);
     } else if (b.tag == kTagUninstallKeys && b.size != 0) {
       out += describe_uninstall_keys(b.content);
     } else if (b.tag == kTagUninstallMode && b.content.size() >= 4) {

@@ -8,6 +8,15 @@
 
 #include "byte_buffer.h"
 
+// A record of a file list block.
+struct ListedFile {
+  std::string path, target_folder;  // ANSI, as stored
+  uint16_t state;
+  uint32_t flags, type, size, data_offset, stored_size, base_index;
+  uint16_t base_list;
+  int method;  // its stream's first byte (1 zlib, 2 bzip2); -1: none, or not found
+};
+
 struct ListedBlock {
   uint32_t offset;  // of the head in the file
   uint16_t tag;
@@ -15,6 +24,8 @@ struct ListedBlock {
   uint32_t size;    // body bytes in the file
   Bytes content;    // decoded when compressed
   int read_result;  // read_block_body's result: 0, kBlockNoMemory, kBlockBadStream
+  std::vector<ListedFile> files;  // a file list's records
+  bool files_cut;                 // a file list whose records are not sound
 };
 
 struct ListedDisk {

@@ -1,6 +1,7 @@
 #include "package_writer.h"
 
 #include <bzlib.h>
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -331,37 +332,46 @@ bool exists(const std::string& path) {
 }  // namespace
 
 bool write_installer_files(const InstallerFiles& files, const std::string& output,
-                           BuildError& error) {
+                           BuildError& error, std::vector<WrittenFile>* written) {
   std::vector<std::string> finals;
   std::vector<const Bytes*> contents;
+  std::vector<WrittenKind> kinds;
   size_t slash = output.find_last_of("/\\");
   std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
   for (const DataFile& f : files.data_files) {
     finals.push_back(folder + std::to_string(f.number) + ".bin");
     contents.push_back(&f.stream);
+    kinds.push_back(kWrittenDataFile);
   }
   for (size_t k = 0; k < files.disks.size(); ++k) {
     finals.push_back(disk_file_name(output, (int)k + 1));
     contents.push_back(&files.disks[k]);
+    kinds.push_back(kWrittenDisk);
   }
   finals.push_back(output);
   contents.push_back(&files.installer);
+  kinds.push_back(kWrittenInstaller);
   TempFiles temps;
   for (size_t i = 0; i < finals.size(); ++i) {
     std::string temp = finals[i] + ".partial";
     temps.paths.push_back(temp);
     const Bytes& data = *contents[i];
     if (!write_all(temp, data)) {
-      error = {finals[i], "cannot write"};
+      error = {finals[i], std::string("cannot write: ") + strerror(errno), true};
       return false;
     }
   }
   // Data and disk files first: the installer file appears last, complete.
   for (size_t i = 0; i < finals.size(); ++i) {
     if (!replace_file(temps.paths[i], finals[i])) {
-      error = {finals[i], "cannot replace"};
+      error = {finals[i], "cannot replace", true};
       return false;
     }
+  }
+  if (written) {
+    written->clear();
+    for (size_t i = 0; i < finals.size(); ++i)
+      written->push_back({finals[i], contents[i]->size(), kinds[i]});
   }
   temps.keep = true;
   for (int k = (int)files.disks.size() + 1;; ++k) {
@@ -374,10 +384,10 @@ bool write_installer_files(const InstallerFiles& files, const std::string& outpu
 
 bool build_installer(Manifest& m, const std::string& stub_path,
                      const std::string& uninstaller_path, const std::string& output,
-                     BuildError& error) {
+                     BuildError& error, std::vector<WrittenFile>* written) {
   Bytes stub;
   if (!read_whole_file(stub_path, stub)) {
-    error = {stub_path, "cannot read the stub"};
+    error = {stub_path, std::string("cannot read the stub: ") + strerror(errno), true};
     return false;
   }
   if (!add_own_uninstaller(m, stub, stub_path, uninstaller_path, error)) return false;
@@ -387,5 +397,5 @@ bool build_installer(Manifest& m, const std::string& stub_path,
   return build_blocks(m, blocks, error) &&
          lay_out_installer(stub, package_bytes(blocks), m.data, m.disk_size, m.unbroken_spans, files,
                            error) &&
-         write_installer_files(files, output, error);
+         write_installer_files(files, output, error, written);
 }

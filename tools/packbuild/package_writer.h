@@ -55,16 +55,26 @@ bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& dat
 // extension replaced, or appended when the name has none).
 std::string disk_file_name(const std::string& installer_path, int disk);
 
+enum WrittenKind { kWrittenInstaller, kWrittenDisk, kWrittenDataFile };
+
+// A file the build wrote.
+struct WrittenFile {
+  std::string path;
+  uint64_t size;
+  WrittenKind kind;
+};
+
 // Writes every file under a temporary name and renames them into place
 // only when all were written; stale disk files of an earlier build beyond
 // the last one written are removed. Data files go into the installer's
-// folder.
+// folder. `written`, when given, receives the files: data files, disk
+// files in order, the installer last.
 bool write_installer_files(const InstallerFiles& files, const std::string& output,
-                           BuildError& error);
+                           BuildError& error, std::vector<WrittenFile>* written = nullptr);
 
 // The whole job. A record that installs packbuild's own uninstaller takes
 // the program at `uninstaller_path` (empty: packunsetup.exe beside the
 // stub) into the manifest's file prefix.
 bool build_installer(Manifest& manifest, const std::string& stub_path,
                      const std::string& uninstaller_path, const std::string& output,
-                     BuildError& error);
+                     BuildError& error, std::vector<WrittenFile>* written = nullptr);

@@ -1,5 +1,8 @@
 #include "uninstaller_program.h"
 
+#include <errno.h>
+#include <string.h>
+
 #include "package_format.h"
 #include "package_listing.h"
 
@@ -14,20 +17,25 @@ const char kNotAProgram[] = "not a Windows program (PE32 i386 or PE32+ x86-64)";
 bool read_uninstaller(const Manifest& m, const std::string& path, bool given, int stub_kind,
                       Bytes& program, BuildError& error) {
   if (!read_whole_file(path, program)) {
-    error = {path, given ? "cannot read the uninstaller (--uninstaller)"
-                         : "cannot read packbuild's uninstaller, which " + m.own_uninstaller +
-                               " takes as it gives no \"source\"; name it with --uninstaller"};
+    std::string reason = strerror(errno);
+    error = {path,
+             given ? "cannot read the uninstaller (--uninstaller): " + reason
+                   : "cannot read packbuild's uninstaller (" + reason + "), which " +
+                         m.own_uninstaller +
+                         " takes as it gives no \"source\"; name it with --uninstaller",
+             true};
     return false;
   }
   int kind = program_kind(program.data(), program.size());
   if (kind == kProgramUnknown) {
-    error = {path, std::string(kNotAProgram) + ": cannot be the uninstaller"};
+    error = {path, std::string(kNotAProgram) + ": cannot be the uninstaller", true};
     return false;
   }
   if (kind != stub_kind) {
     error = {path, std::string("the uninstaller is a ") + bits_of(kind) + " program, the stub is " +
                        bits_of(stub_kind) + "; give the " + bits_of(stub_kind) +
-                       " one with --uninstaller"};
+                       " one with --uninstaller",
+             true};
     return false;
   }
   uint64_t end = pe_image_end(program);
@@ -36,7 +44,8 @@ bool read_uninstaller(const Manifest& m, const std::string& path, bool given, in
                        ? "the uninstaller's PE image is cut short"
                        : std::to_string(program.size() - end) +
                              " bytes follow the uninstaller's PE image (symbols, a signature); "
-                             "it would not find the uninstall data the installer appends"};
+                             "it would not find the uninstall data the installer appends",
+             true};
     return false;
   }
   return true;
@@ -74,7 +83,8 @@ bool add_own_uninstaller(Manifest& m, const Bytes& stub, const std::string& stub
   if (stub_kind == kProgramUnknown) {
     error = {stub_path, std::string(kNotAProgram) + "; " + m.own_uninstaller +
                             " takes packbuild's uninstaller, which must match the stub's "
-                            "architecture"};
+                            "architecture",
+             true};
     return false;
   }
   Bytes program;
