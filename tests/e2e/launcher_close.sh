@@ -17,10 +17,28 @@ launcher=
 win=
 wine reg delete 'HKCU\Software\PTWK' /f >/dev/null 2>&1
 
+# Once, in a loaded CI run, the first start showed no window within the
+# bound (and never here since): what Wine said is kept, and the start is
+# tried once more, saying so, before it counts as a failure.
 start_launcher() {
-  wine "$game/PTWK/PW10/pitchwright.exe" >/dev/null 2>&1 &
-  launcher=$!
-  win=$(wait_windows "$main_title" 1) || { fail "no launcher window"; return 1; }
+  local attempt log
+  for attempt in 1 2; do
+    log=$(mktemp)
+    wine "$game/PTWK/PW10/pitchwright.exe" >"$log" 2>&1 &
+    launcher=$!
+    if win=$(wait_windows "$main_title" 1); then
+      rm -f "$log"
+      return 0
+    fi
+    echo "launcher_close: no launcher window at start $attempt; Wine said:" >&2
+    tail -20 "$log" >&2
+    rm -f "$log"
+    kill "$launcher" 2>/dev/null
+    wine taskkill /f /im pitchwright.exe >/dev/null 2>&1
+    wait "$launcher" 2>/dev/null
+  done
+  fail "no launcher window"
+  return 1
 }
 
 click() {  # x y, in the main window
