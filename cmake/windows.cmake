@@ -85,6 +85,12 @@ target_compile_definitions(bz2_static PRIVATE BZ_NO_STDIO)
 target_compile_options(bz2_static PRIVATE ${LEAN_FLAGS} -Os -flto -w)
 target_include_directories(bz2_static PUBLIC ${BZIP2_DIR})
 
+# Libraries from the system folder only (common/): every program loads its
+# non-known libraries through it.
+add_library(system_libraries STATIC ${CMAKE_SOURCE_DIR}/common/system_libraries_win32.cpp)
+target_compile_options(system_libraries PRIVATE ${LEAN_FLAGS})
+target_include_directories(system_libraries PUBLIC ${CMAKE_SOURCE_DIR}/common)
+
 add_subdirectory(setup)
 add_subdirectory(uninstall)
 add_subdirectory(launcher)
