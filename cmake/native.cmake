@@ -15,7 +15,9 @@ if(BUILD_FUZZERS)
 endif()
 
 find_package(ZLIB REQUIRED)
-find_package(BZip2 REQUIRED)
+include(${CMAKE_SOURCE_DIR}/cmake/bzip2.cmake)
+target_compile_options(bz2_static PRIVATE -w)
+add_library(BZip2::BZip2 ALIAS bz2_static)
 find_package(GTest REQUIRED)
 
 add_subdirectory(setup)

@@ -72,18 +72,10 @@ target_compile_definitions(zlib_static PRIVATE NO_GZIP BUILDFIXED)
 target_compile_options(zlib_static PRIVATE ${LEAN_FLAGS} -Os -flto -w)
 target_include_directories(zlib_static PUBLIC ${ZLIB_DIR})
 
-# libbzip2 from its source, without stdio; unused parts fall away at link.
-set(BZIP2_DIR "${DEPS_DIR}/bzip2-1.0.8")
-if(NOT EXISTS "${BZIP2_DIR}/bzlib.h")
-  message(FATAL_ERROR "libbzip2 source missing: run scripts/setup-deps.sh")
-endif()
-add_library(bz2_static STATIC
-  ${BZIP2_DIR}/blocksort.c ${BZIP2_DIR}/huffman.c ${BZIP2_DIR}/crctable.c
-  ${BZIP2_DIR}/randtable.c ${BZIP2_DIR}/compress.c ${BZIP2_DIR}/decompress.c
-  ${BZIP2_DIR}/bzlib.c)
+include(${CMAKE_SOURCE_DIR}/cmake/bzip2.cmake)
+# Without stdio: the installer reports a decoder's inner failure by result.
 target_compile_definitions(bz2_static PRIVATE BZ_NO_STDIO)
 target_compile_options(bz2_static PRIVATE ${LEAN_FLAGS} -Os -flto -w)
-target_include_directories(bz2_static PUBLIC ${BZIP2_DIR})
 
 # Libraries from the system folder only (common/): every program loads its
 # non-known libraries through it.
