@@ -77,6 +77,8 @@ include(${CMAKE_SOURCE_DIR}/cmake/bzip2.cmake)
 target_compile_definitions(bz2_static PRIVATE BZ_NO_STDIO)
 target_compile_options(bz2_static PRIVATE ${LEAN_FLAGS} -Os -flto -w)
 
+include(${CMAKE_SOURCE_DIR}/cmake/program_resources.cmake)
+
 # Libraries from the system folder only (common/): every program loads its
 # non-known libraries through it.
 add_library(system_libraries STATIC ${CMAKE_SOURCE_DIR}/common/system_libraries_win32.cpp)

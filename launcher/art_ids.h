@@ -1,5 +1,7 @@
 // Resource ids of the launcher's artwork.
 #pragma once
+// The program's icon (cmake/program_resources.cmake), also the windows'.
+#define IDI_PITCHWRIGHT 1
 #define IDB_BACKGROUND 100
 #define IDB_ABOUT 101
 #define IDB_SAVE 110

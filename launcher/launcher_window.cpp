@@ -723,7 +723,7 @@ bool create_launcher_window(HINSTANCE instance, Launcher* launcher) {
   wc.lpfnWndProc = form1_proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(NULL, IDC_ARROW);
-  wc.hIcon = LoadIcon(NULL, IDI_APPLICATION);
+  wc.hIcon = LoadIcon(instance, MAKEINTRESOURCE(IDI_PITCHWRIGHT));
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassA(&wc)) return false;
 

@@ -172,6 +172,7 @@ void open_tuning_tool(HINSTANCE instance, HWND main_window, const std::string& L
     wc.lpfnWndProc = tool_proc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(NULL, IDC_ARROW);
+    wc.hIcon = LoadIcon(instance, MAKEINTRESOURCE(IDI_PITCHWRIGHT));
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClass;
     registered = RegisterClassA(&wc) != 0;
