@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "markup.h"
 #include "memory.h"
 #include "package_format.h"
 #include "package_reader.h"
@@ -113,6 +114,7 @@ bool register_after_restart_copy(SetupState& state) {
 }
 
 void release_all(SetupState& state) {
+  free_link_tables(state);
   if (state.rich_edit_module) FreeLibrary((HMODULE)state.rich_edit_module);
   state.rich_edit_module = nullptr;
   if (state.theme_module) FreeLibrary((HMODULE)state.theme_module);

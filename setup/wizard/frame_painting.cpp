@@ -106,6 +106,7 @@ INT_PTR answer_colour_message(SetupState& state, HWND window, UINT message, HDC 
     return 0;
   const uint8_t* page = current_page_record(state);
   uint32_t text = kNoColour, background;
+  int system_colour = COLOR_BTNFACE;  // the brush's colour when the record has none
   void* brush;
   if (window == state.button_bar && state.layout) {
     background = get_u32(state.layout + kLayoutButtonBarColour);
@@ -124,11 +125,14 @@ INT_PTR answer_colour_message(SetupState& state, HWND window, UINT message, HDC 
     bool edit = message == WM_CTLCOLOREDIT;
     background = get_u32(page + (edit ? kPageEditColour : kPageColour));
     brush = edit ? state.edit_brush : state.page_brush;
+    if (edit) system_colour = COLOR_WINDOW;
   } else {
     return 0;
   }
   if (text == kNoColour && background == kNoColour) return 0;
   if (text != kNoColour) SetTextColor(dc, text);
-  if (background != kNoColour) SetBkColor(dc, background);
+  // Text cells are filled with the background colour: it must be the
+  // brush's, or a text colour alone would paint them white.
+  SetBkColor(dc, background != kNoColour ? background : GetSysColor(system_colour));
   return (INT_PTR)brush;
 }

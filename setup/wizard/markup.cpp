@@ -81,21 +81,22 @@ void set_markup_text(SetupState& state, HWND control, const char* text) {
   SetWindowTextA(control, markup.text);
   if (is_rich_text(control, 15)) {
     uint32_t colour = default_colour(state, control);
-    if (markup.span_count || colour != kNoColour) {
-      // Formatting moves the selection; keep that from reaching the wizard.
-      LRESULT mask = send(control, EM_GETEVENTMASK);
-      if (mask & ENM_SELCHANGE) send(control, EM_SETEVENTMASK, 0, mask & ~ENM_SELCHANGE);
-      if (colour != kNoColour) apply_format(control, 0, 0x7FFFFFFF, kMarkupBlack, colour);
-      for (uint32_t i = 0; i < markup.span_count; ++i) {
-        const MarkupSpan& span = markup.spans[i];
-        uint32_t value = span.kind == kMarkupFontSize ? span.font_size : kSpanEffects[span.kind];
-        apply_format(control, span.start, span.end, span.kind, value);
-      }
-      if (mask & ENM_SELCHANGE) send(control, EM_SETEVENTMASK, 0, mask);
-      send(control, EM_SETSEL, (WPARAM)-1, 0);
+    // Formatting moves the selection; keep that from reaching the wizard.
+    LRESULT mask = send(control, EM_GETEVENTMASK);
+    if (mask & ENM_SELCHANGE) send(control, EM_SETEVENTMASK, 0, mask & ~ENM_SELCHANGE);
+    if (colour != kNoColour) apply_format(control, 0, 0x7FFFFFFF, kMarkupBlack, colour);
+    for (uint32_t i = 0; i < markup.span_count; ++i) {
+      const MarkupSpan& span = markup.spans[i];
+      uint32_t value = span.kind == kMarkupFontSize ? span.font_size : kSpanEffects[span.kind];
+      apply_format(control, span.start, span.end, span.kind, value);
     }
+    // Each range was scrolled into view; the caret at the start scrolls a
+    // long text back to its top.
+    send(control, EM_SETSEL, 0, 0);
+    if (mask & ENM_SELCHANGE) send(control, EM_SETEVENTMASK, 0, mask);
+    // A control's earlier links go with its earlier text.
+    set_link_table(state, control, markup.links);
     if (markup.links) {
-      set_link_table(state, control, markup.links);
       markup.links = nullptr;
       EnableWindow(control, TRUE);
     } else {
@@ -110,13 +111,15 @@ void set_markup_text(SetupState& state, HWND control, const char* text) {
 }
 
 void set_link_table(SetupState& state, HWND control, void* links) {
-  int i = 0;
-  while (i < state.link_table_count && state.link_tables[i].control != control) ++i;
-  if (i == 50) {
+  int i = 0, count = state.link_table_count;
+  while (i < count && state.link_tables[i].control != control) ++i;
+  // Without links a control needs no place of its own; one it has keeps
+  // its place with an empty list.
+  if (i == 50 || (i == count && !links)) {
     mem_release(links);
     return;
   }
-  if (i == state.link_table_count) ++state.link_table_count;
+  if (i == count) state.link_table_count = count + 1;
   mem_free(state.link_tables[i].list);
   state.link_tables[i].control = control;
   state.link_tables[i].list = links;

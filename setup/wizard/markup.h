@@ -12,9 +12,9 @@
 // Sets the control's text without its tags; a rich text control also gets
 // the formatting and its links. Nothing happens for a null control.
 void set_markup_text(SetupState& state, HWND control, const char* text);
-// Takes `links` (a link list of markup_parse.h) for the control, replacing
-// and freeing its earlier list; past the registry's 50 controls the list is
-// freed.
+// Takes `links` (a link list of markup_parse.h, or null for none) for the
+// control, replacing and freeing its earlier list; past the registry's 50
+// controls the list is freed.
 void set_link_table(SetupState& state, HWND control, void* links);
 // The target of the control's first link at exactly `position`, or null.
 const char* find_link(SetupState& state, HWND control, uint32_t position);

@@ -375,7 +375,6 @@ void set_button_caption(SetupState& state, int button, int index) {
 void init_page(SetupState& state, HWND page, uint32_t mask) {
   int p = state.current_page;
   state.page_window = page;
-  free_link_tables(state);
 
   const char* installer_title = string_at(state, 7, 0);
   const char* title = string_at(state, p, 0);
@@ -449,6 +448,8 @@ int run_page(SetupState& state, DLGPROC procedure) {
     state.message_argument[0] = 0;
   }
   if (!record || !procedure || !state.wizard_frame) return 2;
+  // Each page starts afresh, before the banner gets its links.
+  free_link_tables(state);
   dress_frame(state, record);
 
   state.page_result = 0;

@@ -68,16 +68,18 @@ uint16_t language_flags(const SetupState& state) {
   const uint8_t* record = state.current_language_record;
   return record ? get_u16(record) : 0;
 }
-// A child's rectangle in the page's client coordinates.
 // Message (7, index).
 NOINLINE int tell(SetupState& state, int index, unsigned style) {
   return show_message(state, string_at(state, 7, index), style);
 }
-NOINLINE RECT child_rect(HWND page, int id) {
-  RECT r = {};
-  GetWindowRect(control(page, id), &r);
+// A child's rectangle in the page's client coordinates; false (and r
+// unchanged) when the layout has no such control.
+NOINLINE bool child_rect(HWND page, int id, RECT& r) {
+  HWND c = control(page, id);
+  if (!c) return false;
+  GetWindowRect(c, &r);
   MapWindowPoints(NULL, page, (POINT*)&r, 2);
-  return r;
+  return true;
 }
 
 INT_PTR CALLBACK welcome_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -107,8 +109,9 @@ INT_PTR CALLBACK licence_page(HWND page, UINT message, WPARAM wparam, LPARAM lpa
   SetupState* state = window_state(page);
   if (message == WM_COMMAND && state &&
       (is_button(wparam, kLicenceAgree) || is_button(wparam, kLicenceDecline))) {
+    // Any command of "agree" counts: a plain radio button is never checked.
     uint32_t mask = state->button_mask & ~(uint32_t)kButtonNext;
-    if (IsDlgButtonChecked(page, kLicenceAgree) == BST_CHECKED) mask |= kButtonNext;
+    if (is_button(wparam, kLicenceAgree)) mask |= kButtonNext;
     set_buttons(*state, mask);
   }
   return page_proc(page, message, wparam, lparam);
@@ -373,10 +376,15 @@ void failure_reason(SetupState& state, char* reason) {
 // The failure text takes the room of the three texts.
 void show_failure(SetupState& state, HWND page) {
   char reason[kTextSize], text[kTextSize];
-  RECT r = child_rect(page, kControlText), below = child_rect(page, kControlText + 2);
-  ShowWindow(control(page, kControlText + 1), SW_HIDE);
-  ShowWindow(control(page, kControlText + 2), SW_HIDE);
-  SetWindowPos(control(page, kControlText), NULL, 0, 0, r.right - r.left, below.bottom - r.top,
+  // Down to the lowest of the texts it replaces that the layout has.
+  RECT r = {}, below;
+  child_rect(page, kControlText, r);
+  int bottom = r.bottom;
+  for (int id = kControlText + 1; id <= kControlText + 2; ++id) {
+    if (child_rect(page, id, below)) bottom = below.bottom;
+    ShowWindow(control(page, id), SW_HIDE);
+  }
+  SetWindowPos(control(page, kControlText), NULL, 0, 0, r.right - r.left, bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (state.error_code == kErrCancelled) {
     lstrcpynA(text, string_at(state, 7, kErrCancelled), kTextSize);
@@ -404,9 +412,10 @@ void show_success(SetupState& state, HWND page) {
     set_markup_text(state, programs, run_caption);
     ShowWindow(programs, SW_SHOW);
     if (!button && !*string_at(state, 6, 3)) {
-      RECT target = child_rect(page, kEndDocuments), own = child_rect(page, kEndRunPrograms);
-      SetWindowPos(programs, NULL, own.left, target.top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT target, own;
+      if (child_rect(page, kEndDocuments, target) && child_rect(page, kEndRunPrograms, own))
+        SetWindowPos(programs, NULL, own.left, target.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       show_entry(state, page, kControlText + 1, 6, 4);
       show(state, page, kControlText + 2, "");
     }

@@ -90,6 +90,8 @@ expect_eq "1 0 1" "$(drv state 1045)" "Back on the second page"
 step click 1
 step wait-page "What is new"
 snap information
+# Long texts open at their top; this one ends with a link.
+expect_eq 0 "$(drv first-line 1000)" "first line shown of the information text"
 text=$(drv text 1000)
 at=$(offset_of "$text" "support.lumenatlas.example")
 [ "$at" -ge 0 ] || fail "information text without its link"
@@ -98,6 +100,7 @@ grep -q 'effects=0x[0-9a-f]*[2367abef][0-9a-f] ' <<<"$(drv format 1000 "$at" $((
 step click 1
 step wait-page "Licence agreement"
 snap licence
+expect_eq 0 "$(drv first-line 1001)" "first line shown of the licence"
 expect_eq "0 0 1" "$(drv state 1)" "Next before agreeing"
 expect_eq "1 1 1" "$(drv state 1003)" "do not agree is chosen first"
 step click 1002

@@ -94,9 +94,17 @@ ENV
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     </dev/null >>"$state/wineboot.log" 2>&1 9>&-
   # Real Windows fonts make screenshots stable (Wine would use Liberation).
-  for f in tahoma.ttf tahomabd.ttf marlett.ttf; do
-    [ -f "/usr/share/wine/fonts/$f" ] && cp "/usr/share/wine/fonts/$f" "$WINEPREFIX/drive_c/windows/Fonts/"
+  local fonts=/usr/share/wine/fonts
+  for f in tahoma.ttf marlett.ttf; do
+    [ -f "$fonts/$f" ] && cp "$fonts/$f" "$WINEPREFIX/drive_c/windows/Fonts/"
   done
+  # Wine's Tahoma Bold has the regular outlines (only some of its bitmap
+  # sizes are bold): most bold text would be drawn regular. A copy with
+  # bold outlines takes its place.
+  if [ -f "$fonts/tahomabd.ttf" ]; then
+    python3 "$(dirname "${BASH_SOURCE[0]}")/bold_tahoma.py" "$fonts/tahoma.ttf" \
+      "$fonts/tahomabd.ttf" "$WINEPREFIX/drive_c/windows/Fonts/tahomabd.ttf"
+  fi
   wineserver -k 2>/dev/null || true
   wineserver -p </dev/null >>"$state/wineboot.log" 2>&1 9>&-
   echo "wine-session: prefix $WINEPREFIX on display :$display"

@@ -432,7 +432,9 @@ TEST(FramePainting, ColourMessages) {
       {bar, WM_CTLCOLORBTN, 0, 1, 1},
       {page_window, WM_CTLCOLORSTATIC, 0x2004, 0x222222, 0x111111},
       {page_window, WM_CTLCOLORMSGBOX, 0x2004, 0x222222, 0x111111},
-      {page_window, WM_CTLCOLOREDIT, 0x2005, 0x222222, 1},  // edit colour -1: not set
+      // Edit colour -1: the edit brush's system colour, so that text cells
+      // match the brush.
+      {page_window, WM_CTLCOLOREDIT, 0x2005, 0x222222, GetSysColor(COLOR_WINDOW)},
       {page_window, WM_CTLCOLORLISTBOX, 0, 1, 1},
       {(HWND)0x1005, WM_CTLCOLORSTATIC, 0, 1, 1},
   };
@@ -447,7 +449,7 @@ TEST(FramePainting, ColourMessages) {
   set_u32(layout, page + kPageBannerTextColour, 0x444444);
   EXPECT_EQ(0x2001, answer_colour_message(state, banner, WM_CTLCOLORSTATIC, dc));
   EXPECT_EQ(0x444444u, GetTextColor(dc));
-  EXPECT_EQ(1u, GetBkColor(dc));
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), GetBkColor(dc));  // the banner brush's colour
   state.current_page = 2;  // no page record
   EXPECT_EQ(0, answer_colour_message(state, page_window, WM_CTLCOLORSTATIC, dc));
   DeleteDC(dc);

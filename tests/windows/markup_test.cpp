@@ -9,6 +9,7 @@
 #include <string>
 
 #include "event_programs.h"
+#include "exit_restart.h"
 #include "markup.h"
 #include "markup_parse.h"
 #include "memory.h"
@@ -338,6 +339,86 @@ TEST_F(MarkupTest, LinkRegistry) {
   free_link_tables(state);
   EXPECT_EQ(0, state.link_table_count);
   EXPECT_EQ(nullptr, find_link(state, (HWND)7, 0));
+}
+
+// Formatting selects each span, which scrolls it into view; a long text
+// must still open at its first line, caret at the start.
+TEST_F(MarkupTest, LongTextsOpenAtTheirTop) {
+  std::string lines;
+  for (int i = 1; i <= 40; ++i) lines += "Line " + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    HWND parent;
+  } cases[] = {
+      {"bold at the end", "<b>Heading</b>\r\n" + lines + "<b>Last clause</b>", other},
+      {"link at the end", lines + "Help at <link=x>support</link>", other},
+      {"address at the end", lines + "http://example.com/help", other},
+      {"page colour over the whole text", lines + "End", page},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // A scrolling text box: no selection reports, as the wizard makes it.
+    HWND c = rich(k.parent, ES_MULTILINE | ES_READONLY | WS_VSCROLL);
+    SendMessageA(c, EM_SETEVENTMASK, 0, ENM_LINK);
+    SendMessageA(c, EM_AUTOURLDETECT, TRUE, 0);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round ? "again after scrolling to the end" : "first text");
+      set_markup_text(state, c, k.text.c_str());
+      UpdateWindow(c);
+      EXPECT_EQ(0, SendMessageA(c, EM_GETFIRSTVISIBLELINE, 0, 0));
+      SCROLLINFO info = {sizeof(info), SIF_POS | SIF_RANGE | SIF_PAGE};
+      ASSERT_TRUE(GetScrollInfo(c, SB_VERT, &info));
+      EXPECT_EQ(0, info.nPos);
+      EXPECT_GT(info.nMax, (int)info.nPage) << "the text must be longer than the box";
+      CHARRANGE selection;
+      SendMessageA(c, EM_EXGETSEL, 0, (LPARAM)&selection);
+      EXPECT_EQ(0, selection.cpMin);
+      EXPECT_EQ(0, selection.cpMax);
+      SendMessageA(c, WM_VSCROLL, SB_BOTTOM, 0);
+      ASSERT_GT(SendMessageA(c, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    }
+    DestroyWindow(c);
+  }
+}
+
+// A control's links belong to its text: a new text without links leaves
+// none behind, and the other controls keep theirs.
+TEST_F(MarkupTest, ANewTextReplacesTheLinks) {
+  copy_path(state.install_dir, "C:\\Game");
+  HWND a = rich(page), b = rich(page, ES_MULTILINE | ES_READONLY, 60);
+  set_markup_text(state, a, "<link=#InstallDir#\\a.txt>notes</link> here");
+  set_markup_text(state, b, "<link=#InstallDir#\\b.txt>notes</link> there");
+  set_markup_text(state, a, "notes here");
+  EXPECT_FALSE(IsWindowEnabled(a));  // a plain label again
+  EXPECT_EQ(nullptr, find_link(state, a, 0));
+  struct Case {
+    HWND control;
+    const char* opened;
+  } cases[] = {{a, "notes"}, {b, "C:\\Game\\b.txt"}};
+  for (const Case& k : cases) {
+    g_opened.clear();
+    click(k.control, "notes");
+    EXPECT_EQ(k.opened, g_opened);
+  }
+  set_markup_text(state, a, "<link=#InstallDir#\\a2.txt>notes</link> here");
+  click(a, "notes");
+  EXPECT_EQ("C:\\Game\\a2.txt", g_opened);
+  EXPECT_EQ(2, state.link_table_count);
+  // Labels that never had a link take no place in the registry.
+  for (int i = 0; i < 60; ++i) set_markup_text(state, rich(other), "plain");
+  EXPECT_EQ(2, state.link_table_count);
+}
+
+// The installer's last step frees what the link registry holds.
+TEST_F(MarkupTest, ReleaseAllFreesTheLinks) {
+  set_markup_text(state, rich(page), "<link=x>one</link>");
+  set_markup_text(state, rich(banner), "<link=y>two</link>");
+  ASSERT_EQ(2, state.link_table_count);
+  OleInitialize(NULL);  // release_all ends what start-up began
+  release_all(state);
+  EXPECT_EQ(0, state.link_table_count);
+  for (const SetupState::LinkTable& entry : state.link_tables) EXPECT_EQ(nullptr, entry.list);
 }
 
 // A document type registered to a recorder program, opened for real.

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdlib.h>
 
 #include <commctrl.h>
+#include <richedit.h>
 #include <shlobj.h>
 
 #include "error_codes.h"
 #include "file_io.h"
 #include "held_file.h"
+#include "install_variables.h"
 #include "pages.h"
 
 #include "background_window.h"
@@ -36,6 +39,7 @@ struct PageSpec {
   std::vector<Control> controls;
   int banner = 0, side = 0;
   std::vector<Control> banner_controls;
+  uint32_t text_colour = kNoColour, banner_text_colour = kNoColour;
 };
 
 const uint32_t kChild = WS_CHILD | WS_VISIBLE;
@@ -64,13 +68,14 @@ std::vector<Control> texts() {
 }
 
 Bytes wizard_layout(uint32_t flags, int width, int height, int bar,
-                    const std::vector<PageSpec>& pages) {
+                    const std::vector<PageSpec>& pages, const std::string& face = "Arial") {
   Bytes b(kLayoutHeaderSize, 0);
   set_u32(b, kLayoutFlags, flags);
   set_u32(b, kLayoutClientWidth, width);
   set_u32(b, kLayoutClientHeight, height);
   set_u32(b, kLayoutFont, (uint32_t)-11);
-  memcpy(&b[kLayoutFont + 28], "Arial", 5);
+  set_u32(b, kLayoutFont + 16, 400);  // lfWeight
+  memcpy(&b[kLayoutFont + 28], face.data(), face.size());
   set_u32(b, kLayoutButtonBarColour, kNoColour);
   set_u32(b, kLayoutButtonBarHeight, bar);
   std::vector<Control> buttons = {
@@ -87,6 +92,8 @@ Bytes wizard_layout(uint32_t flags, int width, int height, int bar,
     for (uint32_t field : {kPageColour, kPageTextColour, kPageEditColour, kPageSideColour,
                            kPageBannerColour, kPageBannerTextColour})
       set_u32(b, at + field, kNoColour);
+    set_u32(b, at + kPageTextColour, p.text_colour);
+    set_u32(b, at + kPageBannerTextColour, p.banner_text_colour);
     set_u32(b, at + kPageSideWidth, p.side);
     set_u32(b, at + kPageBannerHeight, p.banner);
     b[at + kPageControlCount] = (uint8_t)p.controls.size();
@@ -1043,6 +1050,273 @@ TEST_F(WizardTest, RestartQuestion) {
   state.restart_requested = 1;
   ask_for_restart(state);
   EXPECT_EQ(1, state.restart_requested);
+}
+
+// What a window shows on the screen, read back through its own DC.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF at(int x, int y) const { return pixels[y * width + x]; }
+};
+Picture picture_of(HWND window) {
+  UpdateWindow(window);
+  RECT r;
+  GetClientRect(window, &r);
+  Picture p;
+  p.width = r.right;
+  p.height = r.bottom;
+  HDC dc = GetDC(window), memory = CreateCompatibleDC(dc);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), p.width, -p.height, 1, 32};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, p.width, p.height, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  for (int i = 0; i < p.width * p.height; ++i) {
+    uint32_t bgr = ((const uint32_t*)bits)[i];  // 0x00RRGGBB
+    p.pixels.push_back(RGB((bgr >> 16) & 0xFF, (bgr >> 8) & 0xFF, bgr & 0xFF));
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, dc);
+  return p;
+}
+// Pixels darker than middle grey: the ink of dark text on a light ground.
+int ink(const Picture& p) {
+  int n = 0;
+  for (COLORREF c : p.pixels) n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128;
+  return n;
+}
+
+std::string g_opened, g_opened_type;
+void record_open(SetupState&, const char* target, const char* type) {
+  g_opened = target;
+  g_opened_type = type;
+}
+// A mouse click on `word` in a rich text control: the control reports the
+// link to its parent, as it does for the user's click.
+void click_word(HWND control, const char* word) {
+  std::string text = text_of(control);
+  size_t at = text.find(word);
+  ASSERT_NE(std::string::npos, at) << word << " in " << text;
+  POINTL p = {};
+  SendMessageA(control, EM_POSFROMCHAR, (WPARAM)&p, (LPARAM)(at + 1));
+  LPARAM where = MAKELPARAM(p.x + 2, p.y + 4);
+  g_opened = g_opened_type = "-";
+  SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  SendMessageA(control, WM_LBUTTONUP, 0, where);
+}
+std::string expanded(SetupState& s, const char* text) {
+  char out[500];
+  expand_install_variables(s, out, text, sizeof out);
+  return out;
+}
+
+// Links in the banner and on the page open their own targets, also after
+// the version page has set its texts again.
+TEST_F(WizardTest, BannerAndPageLinksOpenTheirTargets) {
+  const uint32_t kLabel = kChild | ES_MULTILINE | ES_READONLY;
+  std::vector<PageSpec> pages = standard_pages();
+  for (PageSpec& p : pages) {
+    if (p.number != 10) continue;
+    p.banner_controls = {{15, 1046, kLabel, 10, 5, 400, 25}, {15, 1047, kLabel, 20, 30, 400, 50}};
+    p.controls[0] = {15, 1000, kLabel, 10, 10, 400, 30};
+  }
+  TestLanguage en = language("English", ""), de = language("Deutsch", " DE");
+  en.pages = de.pages = {10};
+  en.groups[10][1] = de.groups[10][1] = "Read the <link=#InstallDir#\\banner.txt>notes</link>";
+  en.groups[10][2] = "Or <link=#InstallDir#\\page.txt>this page</link>";
+  de.groups[10][2] = "Oder <link=#InstallDir#\\seite.htm>diese Seite</link>";
+  load({en, de}, wizard_layout(0, 614, 450, 48, pages));
+  state.callbacks.open_document = record_open;
+  std::vector<Step> steps = {
+      {10, [](SetupState& s) {
+         HWND subtitle = GetDlgItem((HWND)s.banner, 1047);
+         struct Case {
+           HWND control;
+           const char *word, *target, *type;
+         } cases[] = {{subtitle, "notes", "#InstallDir#\\banner.txt", ".txt"},
+                      {item(s, 1000), "this page", "#InstallDir#\\page.txt", ".txt"}};
+         for (const Case& c : cases) {
+           SCOPED_TRACE(c.word);
+           click_word(c.control, c.word);
+           EXPECT_EQ(expanded(s, c.target), g_opened);
+           EXPECT_EQ(c.type, g_opened_type);
+         }
+         click(item(s, 1022));  // another version: the page's texts anew
+         ASSERT_STREQ("C:\\Sample DE", s.install_dir);
+         click_word(subtitle, "notes");
+         EXPECT_EQ(expanded(s, "#InstallDir#\\banner.txt"), g_opened);
+         click_word(item(s, 1000), "diese Seite");
+         EXPECT_EQ(expanded(s, "#InstallDir#\\seite.htm"), g_opened);
+         EXPECT_EQ(".htm", g_opened_type);
+         click(button(s, 2));
+       }},
+  };
+  ASSERT_TRUE(run(steps));
+}
+
+// End page layouts without some of the usual controls: the failure text
+// and the check box are placed from the controls that exist.
+TEST_F(WizardTest, EndPageWithoutSomeControls) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> missing;
+    int error_code;
+    int text_height;  // of 1000
+    int box_top;      // of 1015, when it shows
+  } cases[] = {
+      {"failure without 1002: down to 1001's bottom", {1002}, 19, 55, 0},
+      {"failure with 1000 alone", {1001, 1002}, 19, 25, 0},
+      {"failure without 1001", {1001}, 19, 85, 0},
+      {"box alone without 1014 stays in place", {1014}, 0, 25, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::vector<PageSpec> pages = standard_pages();
+    for (PageSpec& p : pages) {
+      if (p.number != 6) continue;
+      std::vector<Control> kept;
+      for (const Control& k : p.controls)
+        if (std::find(c.missing.begin(), c.missing.end(), k.id) == c.missing.end())
+          kept.push_back(k);
+      p.controls = kept;
+    }
+    TestLanguage l = language("English", "");
+    l.pages = {6};
+    l.flags = 0x0080;  // the check box
+    l.groups[6].resize(10);
+    l.groups[6][3] = "";  // its text is free: the box would take the button's place
+    l.groups[6][7] = "Start the game";
+    l.groups[7][19] = "Cannot write %s";
+    load({l}, wizard_layout(0, 614, 450, 48, pages));
+    state.error_code = c.error_code;
+    copy_path(state.message_argument, "C:\\w.txt");
+    std::vector<Step> steps = {
+        {6, [&](SetupState& s) {
+           HWND text = item(s, 1000);
+           EXPECT_TRUE(IsWindowVisible(text));
+           expect_rect(placed(text), 10, 10, 290, c.text_height);
+           if (c.error_code) {
+             EXPECT_EQ("Failed: Cannot write C:\\w.txt", text_of(text));
+           } else {
+             EXPECT_TRUE(IsWindowVisible(item(s, 1015)));
+             EXPECT_EQ(c.box_top, placed(item(s, 1015)).top);
+             EXPECT_EQ(10, placed(item(s, 1015)).left);
+             EXPECT_EQ("Third 6", text_of(item(s, 1001)));
+           }
+           click(button(s, 1));
+         }},
+    };
+    ASSERT_TRUE(run(steps));
+  }
+}
+
+// A page or banner with a text colour but no colour of its own: the text
+// is drawn on the window's face, without white cells behind it.
+TEST_F(WizardTest, TextColourAloneKeepsTheFace) {
+  const COLORREF kText = 0x000080, face = GetSysColor(COLOR_BTNFACE);
+  ASSERT_NE(0xFFFFFFu, face);
+  std::vector<PageSpec> pages = standard_pages();
+  for (PageSpec& p : pages) p.text_colour = p.banner_text_colour = kText;
+  TestLanguage l = language("English", "");
+  l.pages = {4};
+  l.groups[4][2] = "MMMMMMMMMMMMMMMM";
+  load({l}, wizard_layout(0, 614, 450, 48, pages));
+  std::vector<Step> steps = {
+      {4, [&](SetupState& s) {
+         struct Case {
+           const char* what;
+           HWND window;
+         } cases[] = {{"page text", item(s, 1000)},
+                      {"banner title", GetDlgItem((HWND)s.banner, 1046)},
+                      {"banner subtitle", GetDlgItem((HWND)s.banner, 1047)}};
+         for (const Case& c : cases) {
+           SCOPED_TRACE(c.what);
+           Picture p = picture_of(c.window);
+           ASSERT_GT(p.width, 0);
+           int white = 0, other = 0;
+           for (COLORREF colour : p.pixels) {
+             white += colour == 0xFFFFFF;
+             other += colour != face;
+           }
+           EXPECT_EQ(0, white);
+           EXPECT_GT(other, 20) << "no text drawn";
+           EXPECT_EQ(face, p.at(p.width - 1, p.height - 1));
+         }
+         click(button(s, 2));
+       }},
+  };
+  ASSERT_TRUE(run(steps));
+}
+
+// Agreeing is any command of 1002, also from a radio button that never
+// checks itself.
+TEST_F(WizardTest, LicenceAcceptsWithEitherKindOfRadioButton) {
+  for (uint32_t kind : {(uint32_t)BS_AUTORADIOBUTTON, (uint32_t)BS_RADIOBUTTON}) {
+    SCOPED_TRACE(kind);
+    TearDown();
+    SetUp();
+    std::vector<PageSpec> pages = standard_pages();
+    for (PageSpec& p : pages)
+      for (Control& c : p.controls)
+        if (p.number == 2 && (c.id == 1002 || c.id == 1003))
+          c.style = (c.style & ~(uint32_t)BS_TYPEMASK) | kind;
+    TestLanguage l = language("English", "");
+    l.pages = {2, 4};
+    load({l}, wizard_layout(0, 614, 450, 48, pages));
+    std::vector<Step> steps = {
+        {2, [](SetupState& s) {
+           EXPECT_FALSE(enabled(s, 1));
+           click(item(s, 1002));
+           EXPECT_TRUE(enabled(s, 1));
+           click(item(s, 1003));
+           EXPECT_FALSE(enabled(s, 1));
+           click(item(s, 1002));
+           click(button(s, 1));
+         }},
+        {4, [](SetupState& s) { click(button(s, 2)); }},
+    };
+    ASSERT_TRUE(run(steps)) << "stopped before step " << g_next;
+  }
+}
+
+// Bold text is drawn bold at every size the wizard's texts use, in the
+// face the sample installer names: more ink than the same text regular.
+TEST_F(WizardTest, BoldTextsAreDrawnBold) {
+  const uint32_t kLabel = kChild | ES_MULTILINE | ES_READONLY;
+  std::vector<PageSpec> pages = standard_pages();
+  pages[0].controls.clear();
+  for (uint16_t i = 0; i < 4; ++i)
+    pages[0].controls.push_back({15, (uint16_t)(1000 + i), kLabel, 10, 10 + 60 * i, 600, 60 + 60 * i});
+  TestLanguage l = language("English", "");
+  l.pages = {0};
+  l.groups[0][2] = "<fontsize=14><b>Welcome to Lumen Atlas</b></font>";
+  l.groups[0][3] = "<fontsize=14>Welcome to Lumen Atlas</font>";
+  l.groups[0][4] = "<b>Welcome to Lumen Atlas, the pocket star map</b>";
+  l.groups[0][5] = "Welcome to Lumen Atlas, the pocket star map";
+  load({l}, wizard_layout(0, 614, 450, 48, pages, "Tahoma"));
+  std::vector<Step> steps = {
+      {0, [](SetupState& s) {
+         struct Case {
+           const char* what;
+           int bold, regular;
+         } cases[] = {{"14 points", 1000, 1001}, {"the layout's size", 1002, 1003}};
+         for (const Case& c : cases) {
+           SCOPED_TRACE(c.what);
+           int bold = ink(picture_of(item(s, c.bold)));
+           int regular = ink(picture_of(item(s, c.regular)));
+           ASSERT_GT(regular, 50);
+           EXPECT_GT(bold * 100, regular * 125) << bold << " against " << regular;
+         }
+         click(button(s, 2));
+       }},
+  };
+  ASSERT_TRUE(run(steps));
 }
 
 }  // namespace

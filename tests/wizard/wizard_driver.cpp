@@ -15,6 +15,7 @@
 //   close-frame               the frame's close command (system menu)
 //   format ID FROM TO         "effects mask height colour" of a rich text range
 //   char-point ID INDEX       screen position of a character, for mouse clicks
+//   first-line ID             first line a text box shows (0: its top)
 //   focus                     control id of the focused control (0: none)
 //   frame-window              X11-style decimal handle of the wizard frame
 //   shot FILE.bmp             the main window as a 24-bit picture
@@ -394,6 +395,10 @@ int main(int argc, char** argv) {
   if (cmd == "format") {
     if (argc < 5) return fail("format needs a range");
     return format_of(control, atoi(argv[3]), atoi(argv[4]));
+  }
+  if (cmd == "first-line") {
+    printf("%ld\n", (long)SendMessageA(control, EM_GETFIRSTVISIBLELINE, 0, 0));
+    return 0;
   }
   if (cmd == "char-point") {
     if (argc < 4) return fail("char-point needs an index");
