@@ -145,7 +145,7 @@ void run_event_record(SetupState& state, const uint8_t* record, int event, int k
   if (length >= 4 && same_text(path + length - 4, ".msi")) {
     char command[1024];
     wsprintfA(command, "/i \"%s\" %s", path, parameters);  // a trailing blank is harmless here
-    run_program(state, "msiexec", command, wait);
+    run_system_program(state, "msiexec.exe", command, wait);
   } else {
     run_program(state, path, parameters, wait);
   }
@@ -197,17 +197,22 @@ bool is_dotnet_present(int version) {
   return present;
 }
 
-bool run_program(SetupState& state, const char* program, const char* parameters, bool wait) {
+namespace {
+
+// Starts `program` (quoted) with `parameters`. A program of the package
+// starts in its own folder; one of Windows (`module`, the same path) in the
+// installer's current folder, as it would by its bare name.
+bool start_program(SetupState& state, const char* module, const char* program,
+                   const char* parameters, bool wait) {
   char line[1024];
   wsprintfA(line, *parameters ? "\"%s\" %s" : "\"%s\"", program, parameters);
-  // The program starts in its own folder; the installer's stays as it is.
   char folder[kMaxPath];
   copy_path(folder, program);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process;
-  if (!CreateProcessA(NULL, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL,
-                      cut_last_component(folder) ? folder : NULL, &startup, &process))
+  if (!CreateProcessA(module, line, NULL, NULL, TRUE, NORMAL_PRIORITY_CLASS, NULL,
+                      !module && cut_last_component(folder) ? folder : NULL, &startup, &process))
     return false;
   if (wait) {
     // The process handle, not the exit code, tells when it ended: a program
@@ -219,6 +224,26 @@ bool run_program(SetupState& state, const char* program, const char* parameters,
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return true;
+}
+
+}  // namespace
+
+bool run_program(SetupState& state, const char* program, const char* parameters, bool wait) {
+  return start_program(state, nullptr, program, parameters, wait);
+}
+
+void system_program_path(char* path, const char* name, bool in_windows_folder) {
+  if (in_windows_folder) windows_folder(path);
+  else system_folder(path);
+  add_backslash(path);
+  append_path(path, name);
+}
+
+bool run_system_program(SetupState& state, const char* name, const char* parameters, bool wait,
+                        bool in_windows_folder) {
+  char path[kMaxPath];
+  system_program_path(path, name, in_windows_folder);
+  return start_program(state, path, path, parameters, wait);
 }
 
 bool remove_previous_version(SetupState& state, int language, bool other_language) {
@@ -248,7 +273,8 @@ bool remove_previous_version(SetupState& state, int language, bool other_languag
 
 void install_screen_saver(SetupState& state, const uint8_t* record) {
   destination_path(state, record);
-  char command[kMaxPath + 40];
-  wsprintfA(command, "rundll32 desk.cpl,InstallScreenSaver %s", state.current_path);
+  char rundll[kMaxPath], command[2 * kMaxPath + 40];
+  system_program_path(rundll, "rundll32.exe", false);
+  wsprintfA(command, "\"%s\" desk.cpl,InstallScreenSaver %s", rundll, state.current_path);
   WinExec(command, SW_SHOWNORMAL);
 }

@@ -37,6 +37,15 @@ bool is_dotnet_present(int version);
 // `wait`, the installer's windows take no input until it has ended, but
 // keep repainting. False when the process could not be created.
 bool run_program(SetupState& state, const char* program, const char* parameters, bool wait);
+// Programs of Windows itself are started by their full path, never by their
+// bare name, which Windows would first look for beside the installer and in
+// the current folder. The path of `name` in the system folder, or in the
+// Windows folder (the registry editor's); kMaxPath bytes.
+void system_program_path(char* path, const char* name, bool in_windows_folder);
+// run_program for `name` at that path; it runs in the installer's current
+// folder.
+bool run_system_program(SetupState& state, const char* name, const char* parameters, bool wait,
+                        bool in_windows_folder = false);
 // Runs the uninstaller of the version installed for `language` ("/X", or
 // "/X /S" for this version's own) and deletes it afterwards; true when one
 // was run.

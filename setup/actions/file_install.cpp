@@ -14,6 +14,7 @@
 #include "registration.h"
 #include "streams.h"
 #include "string_table.h"
+#include "system_libraries.h"
 
 namespace {
 
@@ -381,11 +382,33 @@ int move_into_place(SetupState& state, const uint8_t* record, const char* destin
   return existed ? kOutcomeReplaced : kOutcomeInstalled;
 }
 
+namespace {
+
+// The version library is not one of those Windows always takes from its own
+// folder: its entries come from the system folder's copy.
+struct VersionEntries {
+  DWORD(WINAPI* info_size)(LPCSTR, LPDWORD);
+  BOOL(WINAPI* info)(LPCSTR, DWORD, DWORD, LPVOID);
+  BOOL(WINAPI* query)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+};
+
+bool find_version_entries(VersionEntries& v) {
+  HMODULE module = (HMODULE)load_system_library("version.dll");
+  if (!module) return false;
+  v.info_size = (decltype(v.info_size))(void*)GetProcAddress(module, "GetFileVersionInfoSizeA");
+  v.info = (decltype(v.info))(void*)GetProcAddress(module, "GetFileVersionInfoA");
+  v.query = (decltype(v.query))(void*)GetProcAddress(module, "VerQueryValueA");
+  return v.info_size && v.info && v.query;
+}
+
+}  // namespace
+
 bool check_installed_version(SetupState& state, const uint8_t* record, const char* destination) {
-  DWORD ignored, size = GetFileVersionInfoSizeA(destination, &ignored);
+  VersionEntries v;
+  DWORD ignored, size = find_version_entries(v) ? v.info_size(destination, &ignored) : 0;
   if (!size) return true;
   void* info = mem_alloc(size);
-  if (!info || !GetFileVersionInfoA(destination, 0, size, info)) {
+  if (!info || !v.info(destination, 0, size, info)) {
     mem_free(info);
     return true;
   }
@@ -394,7 +417,7 @@ bool check_installed_version(SetupState& state, const uint8_t* record, const cha
   bool accept = true;
   void* value;
   UINT length;
-  if ((flags & kFileVersionCheck) && VerQueryValueA(info, "\\", &value, &length) &&
+  if ((flags & kFileVersionCheck) && v.query(info, "\\", &value, &length) &&
       length >= sizeof(VS_FIXEDFILEINFO)) {
     const VS_FIXEDFILEINFO* fixed = (const VS_FIXEDFILEINFO*)value;
     uint64_t ours = (uint64_t)get_u32(version) << 32 | get_u32(version + 4);
@@ -403,7 +426,7 @@ bool check_installed_version(SetupState& state, const uint8_t* record, const cha
       accept = *string_at(state, 7, kMsgNewerVersion) && ask(state, kMsgNewerVersion, destination);
   }
   if (accept && (flags & kFileLanguageCheck) &&
-      VerQueryValueA(info, "\\VarFileInfo\\Translation", &value, &length) && length >= 4 &&
+      v.query(info, "\\VarFileInfo\\Translation", &value, &length) && length >= 4 &&
       get_u32((const uint8_t*)value) != get_u32(version + 16)) {
     accept = ask(state, kMsgOtherLanguage, destination);  // asked even when the text is empty
   }

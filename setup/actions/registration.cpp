@@ -7,6 +7,7 @@
 #include "event_programs.h"
 #include "file_record.h"
 #include "package_format.h"
+#include "system_libraries.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ void register_in_process(const char* path, bool do_register) {
     last[last - folder == 2] = 0;  // a drive root keeps its "\"
     SetCurrentDirectoryA(folder);
   }
-  if (HMODULE module = LoadLibraryA(path)) {
+  // Its own libraries come from its folder, not from the installer's.
+  if (HMODULE module = LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH)) {
     FARPROC entry =
         GetProcAddress(module, do_register ? "DllRegisterServer" : "DllUnregisterServer");
     if (entry) guarded_call(entry);
@@ -116,16 +118,18 @@ bool register_at_restart(SetupState& state, const char* command, const char* des
   return ok;
 }
 
-// Runs `program switches "path"` and waits for it with the windows kept
-// live (the event programs' way): a registration may take its time.
-bool run_quoted(SetupState& state, const char* program, const char* switches, const char* path) {
+// Runs the Windows program `name` with `switches "path"` and waits for it
+// with the windows kept live (the event programs' way): a registration may
+// take its time.
+bool run_quoted(SetupState& state, const char* name, const char* switches, const char* path,
+                bool in_windows_folder = false) {
   char parameters[2 * MAX_PATH];
   wsprintfA(parameters, "%s \"%s\"", switches, path);
-  return run_program(state, program, parameters, true);
+  return run_system_program(state, name, parameters, true, in_windows_folder);
 }
 
 bool registers_type_library(const char* path) {
-  HMODULE oleaut = LoadLibraryA("oleaut32.dll");
+  HMODULE oleaut = (HMODULE)load_system_library("oleaut32.dll");
   typedef HRESULT(WINAPI * LoadTypeLibExFn)(LPCOLESTR, int, void**);
   LoadTypeLibExFn load = oleaut ? (LoadTypeLibExFn)GetProcAddress(oleaut, "LoadTypeLibEx") : NULL;
   bool ok = false;
@@ -162,12 +166,12 @@ void increment_shared_count(const char* path) {
 void call_registration(SetupState& state, const char* path, bool do_register) {
   const char* switches = do_register ? "/s" : "/u /s";
 #ifdef __i386__
-  if (state.is_vista_or_later && run_quoted(state, "regsvr32", switches, path)) return;
+  if (state.is_vista_or_later && run_quoted(state, "regsvr32.exe", switches, path)) return;
   register_in_process(path, do_register);
 #else
   // Every x86-64 Windows has regsvr32, and a component that faults in its
   // process cannot take the installer with it.
-  run_quoted(state, "regsvr32", switches, path);
+  run_quoted(state, "regsvr32.exe", switches, path);
 #endif
 }
 
@@ -177,7 +181,7 @@ bool register_file(SetupState& state, const uint8_t* record, const char* destina
   bool at_restart = outcome == kOutcomeAtRestart;
   const char* file = at_restart && temporary && *temporary ? temporary : destination;
   if (kind & 0x2000) {
-    run_quoted(state, "regedit", "-s", file);
+    run_quoted(state, "regedit.exe", "-s", file, true);
     return true;
   }
   const char* command = "regsvr32 /s";
@@ -186,7 +190,7 @@ bool register_file(SetupState& state, const uint8_t* record, const char* destina
     // start would leave its temporary path in the registry: that one is
     // registered at the next start too.
     if (!at_restart) {
-      if (!registers_type_library(destination)) run_quoted(state, "regtlib", "-q", destination);
+      if (!registers_type_library(destination)) run_quoted(state, "regtlib.exe", "-q", destination);
       return true;
     }
     command = "regtlib -q";

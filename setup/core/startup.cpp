@@ -26,6 +26,7 @@
 #include "pages.h"
 #include "streams.h"
 #include "string_table.h"
+#include "system_libraries.h"
 
 static void detect_windows_version(SetupState& state) {
   OSVERSIONINFOEXA info = {};
@@ -58,6 +59,9 @@ static bool activate_running_instance(SetupState& state) {
 }
 
 bool init_process(SetupState& state) {
+  // An installer is often started from a Downloads folder full of other
+  // files: no library may come from there or from the current folder.
+  restrict_library_search();
   GetModuleFileNameA(NULL, state.source_path, kMaxPath);
   state.instance_identity = rolling_checksum(0, state.source_path, lstrlenA(state.source_path));
   if (activate_running_instance(state)) {
@@ -68,15 +72,21 @@ bool init_process(SetupState& state) {
   detect_windows_version(state);
 
   OleInitialize(NULL);
-  HMODULE theme = LoadLibraryA("uxtheme.dll");
+  HMODULE theme = (HMODULE)load_system_library("uxtheme.dll");
   state.theme_module = theme;
   if (theme) state.set_theme_app_properties = (void*)GetProcAddress(theme, "SetThemeAppProperties");
+  // Not one of the libraries Windows always takes from the system folder,
+  // and no manifest redirects it: an import of it would be looked for
+  // beside the installer first.
+  typedef BOOL(WINAPI * InitControlsFn)(const INITCOMMONCONTROLSEX*);
+  InitControlsFn init_controls =
+      (InitControlsFn)system_library_entry("comctl32.dll", "InitCommonControlsEx");
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
+  if (init_controls) init_controls(&controls);
 
-  HMODULE rich = LoadLibraryA("RICHED20.DLL");
+  HMODULE rich = (HMODULE)load_system_library("riched20.dll");
   state.rich_edit_2 = rich != NULL;
-  if (!rich) rich = LoadLibraryA("RICHED32.DLL");
+  if (!rich) rich = (HMODULE)load_system_library("riched32.dll");
   state.rich_edit_module = rich;
   return true;
 }

@@ -17,10 +17,10 @@ check_pe "$packsetup" "$arch" 2
 check_pe "$pitchwright" "$arch" 2
 check_pe "$packbuild" "$arch" 3
 check_pe "$packunsetup" "$arch" 2
-# The uninstaller's working copy runs from the Temp folder, the launcher
-# from a game's folder: they import only libraries Windows loads from the
-# system folder whatever lies beside them.
-for program in "$packunsetup" "$pitchwright"; do
+# The installer runs from a Downloads folder, the uninstaller's working copy
+# from the Temp folder, the launcher from a game's folder: they import only
+# libraries Windows loads from the system folder whatever lies beside them.
+for program in "$packsetup" "$packunsetup" "$pitchwright"; do
   for dll in $(objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}'); do
     grep -Eq '^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|msvcrt)\.dll$' <<<"$dll" ||
       fail "$(basename "$program") imports $dll, which Windows would look for beside it"

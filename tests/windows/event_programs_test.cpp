@@ -404,16 +404,40 @@ TEST_F(EventProgramsTest, DocumentOpensWithItsRegisteredProgram) {
   RegDeleteTreeA(HKEY_CLASSES_ROOT, "QxevTestDoc");
 }
 
+// The display control panel is handed the screen saver by the system's own
+// rundll32: one of that name in the current folder, which the bare name
+// would find first, stays unused. (Wine has no display control panel: a
+// stand-in in the system folder takes the call.)
 TEST_F(EventProgramsTest, ScreenSaverGoesToTheDisplayControlPanel) {
-  // WinExec finds a "rundll32" of the current folder before the system's.
-  ASSERT_TRUE(CopyFileA(env_path("OPEN_RECORDER_EXE").c_str(), (dir + "\\rundll32.exe").c_str(),
+  char system[MAX_PATH];
+  ASSERT_TRUE(GetSystemDirectoryA(system, MAX_PATH));
+  std::string panel = std::string(system) + "\\desk.cpl";
+  Bytes stand_in = read_file(env_path("DISPLAY_PANEL_CPL"));
+  ASSERT_FALSE(stand_in.empty());
+  // One left by a test that was stopped is ours too.
+  ASSERT_TRUE(!file_exists(panel) || read_file(panel) == stand_in)
+      << "the system has a display control panel of its own";
+  struct Gone {
+    std::string path;
+    ~Gone() { DeleteFileA(path.c_str()); }
+  } placed{panel};
+  ASSERT_TRUE(write_file(panel, stand_in));
+  ASSERT_TRUE(CopyFileA(env_path("PLANTED_PROGRAM_EXE").c_str(), (dir + "\\rundll32.exe").c_str(),
                         FALSE));
+  const char kCalled[] = "C:\\system-tool.txt", kPlanted[] = "C:\\planted.txt";
+  DeleteFileA(kCalled);
+  DeleteFileA(kPlanted);
   SetCurrentDirectoryA(dir.c_str());
   copy_path(state.install_dir, (dir + "\\").c_str());
   use({event_record("stars.scr", 0, 0)});
   install_screen_saver(state, state.current_file_list);
-  std::string saver = dir + "\\stars.scr";
-  EXPECT_EQ("rundll32 desk.cpl,InstallScreenSaver " + saver, opened(saver, 20));
+  for (int i = 0; i < 200 && !file_exists(kCalled); ++i) Sleep(100);
+  Sleep(500);  // a planted program started instead has run by now too
+  Bytes called = read_file(kCalled), planted = read_file(kPlanted);
+  EXPECT_EQ("InstallScreenSaver " + dir + "\\stars.scr\r\n", std::string(called.begin(), called.end()));
+  EXPECT_EQ("", std::string(planted.begin(), planted.end()));
+  DeleteFileA(kCalled);
+  DeleteFileA(kPlanted);
 }
 
 class PreviousVersionTest : public EventProgramsTest {
