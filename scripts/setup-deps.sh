@@ -15,7 +15,7 @@ packages=(
   cmake ninja-build g++ clang python3 pkg-config
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   mingw-w64-tools
-  zlib1g-dev libbz2-dev libdivsufsort-dev bzip2 libgtest-dev googletest nlohmann-json3-dev
+  zlib1g-dev libbz2-dev libdivsufsort-dev bzip2 libgtest-dev googletest nlohmann-json3-dev libssl-dev
   wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils fonts-wine fonts-dejavu-core fonts-noto-mono
   dpkg-dev wixl python3-jsonschema python3-pefile
 )

@@ -3,7 +3,9 @@
 // a record's file is the layout's data file prefix followed by its data
 // offset and ".bin": a web address (http://, https://) or, after "file://",
 // a local path. The files are fetched into "%TEMP%\qxztmpN" (N from 1 to
-// 998), which is removed when the program ends.
+// 998), which is removed when the program ends. A copy is used only with
+// the record's stored size and, when the package has a digest block, the
+// SHA-256 digest given there; anything else is removed at once.
 #pragma once
 #include <stdint.h>
 

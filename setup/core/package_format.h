@@ -6,7 +6,8 @@
 //   1012 .. 1019       8 reserved bytes in the header padding (never read)
 //   >= 1020            package magic, 6 bytes, ending within the first
 //                      200,000 bytes of the file
-//   blocks             head (u16 tag, u16 flags, u32 size) + size bytes body
+//   blocks             head (u16 tag, u16 flags, u32 size) + size bytes body;
+//                      packbuild's digest block last (below)
 //   end block head     tag 0x7F7F
 //   u32                data-area bytes held in this file (D0)
 //   D0 bytes           the data area; may continue in ".D01", ".D02", ...
@@ -32,6 +33,7 @@ const uint32_t kMagicScanBytes = 198988;  // ... and must end by 200,000
 const uint32_t kBlockHeadSize = 8;
 const uint16_t kBlockCompressed = 0x1;    // block flags
 const uint16_t kBlockHasUninstallData = 0x2;  // end block only
+const uint16_t kBlockDigested = 0x4;  // end block only: the package has a digest block
 
 enum BlockTag : uint16_t {
   kTagLayout = 5173,
@@ -48,7 +50,35 @@ enum BlockTag : uint16_t {
   kTagFileEdits = 5186,
   kTagScreenSizes = 5188,
   kTagUninstallKeys = 5189,
+  kTagDigests = 21320,  // 0x5348: no other tag is one changed byte or bit away
   kTagEnd = 0x7F7F,
+};
+
+// Digest block (kTagDigests), packbuild's own: SHA-256 digests that the
+// installer checks. Always stored plain, so that the region digest has its
+// place in the file.
+//
+//   +0   32 bytes  digest of the package region
+//   +32  u32       number of separate data files
+//   +36  per data file: u32 number (its data offset, the name of
+//        "<number>.bin"), 32 bytes digest of the data file as fetched
+//
+// The package region is every byte from the first byte of the package
+// magic up to and including the u32 data-area size after the end block
+// head, without the 32 bytes of the region digest itself (left out, not
+// zeroed). A restart copy, cut at the data area, keeps the whole region.
+// The end block head of such a package carries kBlockDigested, so that a
+// damaged head of the digest block is not taken for a package without one.
+// Readers that do not know the tag skip the block by its size.
+enum DigestBlockOffset : uint32_t {
+  kDigestRegion = 0,
+  kDigestCount = 32,
+  kDigestEntries = 36,
+};
+enum DigestEntryOffset : uint32_t {
+  kDigestEntryNumber = 0,
+  kDigestEntryValue = 4,
+  kDigestEntrySize = 36,
 };
 
 // Layout block (5173) header.

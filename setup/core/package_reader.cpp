@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "digest.h"
 #include "file_record.h"
 #include "memory.h"
 #include "package_format.h"
@@ -88,6 +89,8 @@ struct Loader {
   int background_choice;  // picture blocks to skip before the chosen one; -1 none
   int chosen_language;
   bool complete;
+  bool sound;         // the region digest matched, or the package has none
+  uint32_t digest_at;  // file offset of the region digest
 };
 
 // Reads a body into a single-block field, replacing an earlier copy.
@@ -174,12 +177,29 @@ bool read_per_language(Loader& l, const BlockHead& head) {
   }
 }
 
-bool read_end_block(Loader& l) {
+// The digest block: the region digest, then whole entries as counted.
+bool read_digests(Loader& l, const BlockHead& head) {
+  SetupState& s = l.state;
+  l.digest_at = file_position(l.file);
+  if ((head.flags & kBlockCompressed) || !read_into(l, head, &s.digests, &s.digests_size))
+    return false;
+  return s.digests_size >= kDigestEntries &&
+         s.digests_size - kDigestEntries ==
+             (uint64_t)get_u32(s.digests + kDigestCount) * kDigestEntrySize;
+}
+
+bool read_end_block(Loader& l, const BlockHead& head) {
   SetupState& s = l.state;
   s.data_size_offset = file_position(l.file);
   s.data_area_offset = s.data_size_offset + 4;
   uint32_t data_size;
   if (read_exact(l.file, &data_size, 4) != kIoOk) return false;
+  // A package that says it has digests is only taken with its region as
+  // packbuild wrote it.
+  if ((head.flags & kBlockDigested) || s.digests)
+    l.sound = s.digests && file_has_digest(l.file, s.package_offset - kMagicSize,
+                                           s.data_area_offset, l.digest_at,
+                                           s.digests + kDigestRegion);
   s.disk_data_size = s.disk_remaining = data_size;
   s.disk_data_base = 0;
   s.disk_index = 0;
@@ -224,6 +244,8 @@ bool handle_block(Loader& l, const BlockHead& head) {
     case kTagFileEdits:
     case kTagUninstallKeys:
       return read_per_language(l, head);
+    case kTagDigests:
+      return read_digests(l, head);
     case kTagUninstallMode: {
       uint16_t page, language;
       if (read_exact(l.file, &page, 2) != kIoOk || read_exact(l.file, &language, 2) != kIoOk)
@@ -243,7 +265,7 @@ bool handle_block(Loader& l, const BlockHead& head) {
 
 bool load_package(SetupState& state) {
   copy_path(state.package_path, state.source_path);
-  Loader l = {state, open_for_reading(state.package_path), 0, -1, -1, 0, false};
+  Loader l = {state, open_for_reading(state.package_path), 0, -1, -1, 0, false, true, 0};
   if (!is_valid(l.file)) return false;
   l.file_size = file_size(l.file);
   bool ok = locate_package(state, l.file) && seek_file(l.file, state.package_offset);
@@ -258,7 +280,7 @@ bool load_package(SetupState& state) {
     head.flags = get_u16(raw + 2);
     head.size = get_u32(raw + 4);
     if (head.tag == kTagEnd) {
-      ok = read_end_block(l);
+      ok = read_end_block(l, head);
       break;
     }
     if (head.size == 0) continue;
@@ -275,7 +297,7 @@ bool load_package(SetupState& state) {
   // version it does not hold, cannot run.
   if (state.language_count == 0 || l.chosen_language >= state.language_count) return false;
   select_language(state, l.chosen_language);
-  if (l.complete) return true;
+  if (l.complete && l.sound) return true;
   const char* invalid = string_at(state, 7, 31);
   if (*invalid) show_message(state, invalid, kStyleInfo);
   return false;
@@ -288,6 +310,7 @@ void free_package(SetupState& s) {
   mem_free(s.background_title);
   mem_free(s.title_style);
   mem_free(s.file_prefix);
+  mem_free(s.digests);
   mem_free(s.locator_buffer);
   for (int i = 0; i < kMaxLanguages; ++i) {
     mem_free(s.languages[i]);

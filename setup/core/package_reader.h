@@ -28,8 +28,9 @@ bool locate_package(SetupState& state, FileHandle file);
 int read_block_body(SetupState& state, FileHandle file, const BlockHead& head,
                     uint8_t** content, uint32_t* size);
 // Reads every block of the package named by source_path, then selects the
-// language. False when the package cannot be read or is incomplete (the
-// latter also shows message (7, 31) when the package has that text).
+// language. False when the package cannot be read, is incomplete or does
+// not match its region digest (the latter two also show message (7, 31)
+// when the package has that text).
 bool load_package(SetupState& state);
 // Frees every buffer load_package allocated.
 void free_package(SetupState& state);

@@ -58,6 +58,8 @@ struct SetupState {
   uint32_t title_style_size;
   uint8_t* file_prefix;
   uint32_t file_prefix_size;
+  uint8_t* digests;  // digest block; null: the package has none
+  uint32_t digests_size;
 
   // Per-language blocks, indexed by language.
   uint8_t* languages[kMaxLanguages];
@@ -167,7 +169,7 @@ struct SetupState {
     uint32_t total, fetched;     // stored sizes of the queued records, of those taken
     void* module;                // the HTTP client library, loaded at the first transfer
     void* session;               // its internet handle, open until the library is unloaded
-    void* entries[5];            // its entry points, in download.cpp's order
+    void* entries[6];            // its entry points, in download.cpp's order
     char folder[kMaxPath + 16];  // empty until the first fetch
   } downloads;
 

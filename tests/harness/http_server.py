@@ -16,9 +16,14 @@ code. The first path component picks the behaviour:
     /stall-once/<path>  the first request: the full length announced, half
                      the bytes sent, then nothing more for a minute (for a
                      client killed mid-download); later requests: whole
+    /endless/<path>  no length announced: the file, then bytes without end
+                     until the client hangs up (at most a minute)
+    /status-NNN/<path>  the file, whole and with its length, under status NNN
+                     (an error page exactly as long as the data file)
 """
 import http.server
 import os
+import re
 import shutil
 import socketserver
 import subprocess
@@ -40,6 +45,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = self.path.split("/", 2)
         mode, rest = (parts[1], parts[2]) if len(parts) == 3 else ("", "")
         path = os.path.realpath(os.path.join(self.root, rest))
+        status = re.fullmatch(r"status-(\d{3})", mode)
         if mode == "missing" or not path.startswith(self.root + os.sep) or not os.path.isfile(path):
             body = b"<html><body>404 Not Found</body></html>"
             self.send_response(404)
@@ -49,8 +55,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             data = f.read()
-        self.send_response(200)
+        self.send_response(int(status.group(1)) if status else 200)
         self.send_header("Content-Type", "application/octet-stream")
+        if mode == "endless":
+            # HTTP/1.0 without a length: the answer ends when the connection does.
+            self.end_headers()
+            self.close_connection = True
+            block, deadline = bytes(range(256)) * 256, time.time() + 60
+            try:
+                self.wfile.write(data)
+                while time.time() < deadline:
+                    self.wfile.write(block)
+            except OSError:
+                pass
+            return
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         if mode == "stall-once":

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "builder_fixture.h"
+#include "digest.h"
 #include "package_format.h"
 #include "package_writer.h"
 #include "streams.h"
@@ -278,6 +279,72 @@ TEST(Output, FailedBuildsLeaveNothingBehind) {
   EXPECT_FALSE(build_installer(manifest, folder.stub, "", missing, error));
   EXPECT_FALSE(file_exists(missing));
   EXPECT_FALSE(file_exists(disk_file_name(missing, 1)));
+}
+
+// The digest block: last, plain, the end block marked; a digest for every
+// data file as written beside the installer, and for the package region
+// from the magic through the data-area size, spanned or not.
+TEST(Digests, CoverEveryDataFileAndThePackageRegion) {
+  struct Case {
+    const char* name;
+    const char* files;
+    const char* data;
+    uint32_t data_files;
+  } cases[] = {
+      {"no data files", R"([{"path": "a.txt", "hex": "61"}])", "{}", 0},
+      {"two data files, spanned", R"([
+          {"path": "a.txt", "hex": "616263616263", "storage": "zlib", "flags": ["download"]},
+          {"path": "b.bin", "source": "payload.bin", "storage": "bzip2"},
+          {"path": "c.txt", "hex": "63636363", "storage": "bzip2", "flags": ["download"]}])",
+       R"({"disk_size": 4000})", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildFolder folder;
+    Bytes payload(6000);  // does not compress: the data area spans disks
+    uint32_t seed = 1;
+    for (uint8_t& b : payload) b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+    ASSERT_TRUE(write_file(folder.path("payload.bin"), payload));
+    PackageListing listing = folder.build_and_read(
+        std::string(R"({"storage": "bzip2", "layout": {"data_file_prefix": "https://example.invalid/"},
+            "data": )") + c.data + R"(, "languages": [{"files": )" + c.files +
+        "}]}");
+    EXPECT_EQ(c.data[1] != '}', !listing.disks.empty());
+    ASSERT_FALSE(listing.blocks.empty());
+    const ListedBlock& block = listing.blocks.back();
+    ASSERT_EQ(kTagDigests, block.tag);
+    EXPECT_EQ(0, block.flags);
+    EXPECT_EQ(kBlockDigested, listing.end_flags);
+    const Bytes& d = block.content;
+    ASSERT_EQ(kDigestEntries + c.data_files * kDigestEntrySize, d.size());
+    ASSERT_EQ(c.data_files, get_u32(&d[kDigestCount]));
+
+    uint8_t digest[kDigestSize];
+    for (uint32_t i = 0; i < c.data_files; ++i) {
+      const uint8_t* entry = &d[kDigestEntries + i * kDigestEntrySize];
+      Bytes data_file =
+          read_file(folder.path(std::to_string(get_u32(entry + kDigestEntryNumber)) + ".bin"));
+      ASSERT_FALSE(data_file.empty()) << i;
+      ASSERT_TRUE(digest_bytes(data_file.data(), data_file.size(), digest));
+      EXPECT_TRUE(std::equal(digest, digest + kDigestSize, entry + kDigestEntryValue)) << i;
+    }
+
+    Bytes file = read_file(folder.output);
+    uint32_t digest_at = block.offset + kBlockHeadSize;
+    Bytes region(file.begin() + listing.package_offset - kMagicSize, file.begin() + digest_at);
+    region.insert(region.end(), file.begin() + digest_at + kDigestSize,
+                  file.begin() + listing.data_size_offset + 4);
+    ASSERT_TRUE(digest_bytes(region.data(), region.size(), digest));
+    EXPECT_TRUE(std::equal(digest, digest + kDigestSize, &d[kDigestRegion]));
+    EXPECT_NE(std::string::npos, describe_package(folder.output, listing)
+                                     .find("the package region matches its digest"));
+
+    // The data-area size is the region's last field.
+    file[listing.data_size_offset + 3] ^= 0x40;
+    ASSERT_TRUE(write_file(folder.output, file));
+    EXPECT_NE(std::string::npos, describe_package(folder.output, listing)
+                                     .find("the package region does NOT match its digest"));
+  }
 }
 
 }  // namespace

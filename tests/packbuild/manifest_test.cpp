@@ -60,6 +60,8 @@ TEST(ManifestErrors, NameTheFieldAndLeaveNoOutput) {
        "cannot be a raw block"},
       {with_languages(R"("blocks": [{"tag": 5179, "hex": "FFFF0000"}])"), "blocks[0].tag",
        "cannot be a raw block"},
+      {with_languages(R"("blocks": [{"tag": 21320, "hex": ""}])"), "blocks[0].tag",
+       "cannot be a raw block"},
       {with_languages(R"("blocks": [{"tag": 5178, "hex": "00000000"}])"), "blocks[0].tag",
        "per-language"},
       {with_languages(R"("blocks": [{"tag": 65536, "hex": ""}])"), "blocks[0].tag", "from 0 to 65535"},

@@ -101,8 +101,11 @@ TEST_P(RoundTrip, BlocksComeInPackageOrder) {
   std::vector<uint16_t> expected = {
       kTagLayout,   kTagPagePictures, kTagScreenSizes, kTagBackgroundPicture, kTagBackgroundPicture,
       kTagBackgroundTitle, kTagTitleStyle, kTagFilePrefix, kTagUninstallMode, 6000, 6001,
-      kTagLanguage, kTagFileList, kTagUninstallKeys, kTagLanguage};
+      kTagLanguage, kTagFileList, kTagUninstallKeys, kTagLanguage, kTagDigests};
   EXPECT_EQ(expected, tags);
+  // Whatever the storage, the digest block is plain: its region digest has
+  // its place in the file.
+  EXPECT_EQ(0, only(kTagDigests).flags);
   // The stub is copied unchanged, the package follows it at once.
   Bytes stub = read_file(folder.stub);
   ASSERT_GT(file.size(), stub.size());
@@ -249,7 +252,7 @@ TEST_P(RoundTrip, PerLanguageBlocksAndDataArea) {
   EXPECT_EQ((Bytes{0, 0, 0, 0}), list.content);
   EXPECT_EQ(text_bytes(std::string("key") + '\0'), only(kTagUninstallKeys).content);
 
-  EXPECT_EQ(0, listing.end_flags);
+  EXPECT_EQ(kBlockDigested, listing.end_flags);
   EXPECT_EQ(payload.size(), listing.data_held);
   EXPECT_TRUE(listing.disks.empty());
   ASSERT_EQ(file.size(), listing.data_size_offset + 4 + payload.size());
@@ -355,7 +358,7 @@ TEST(RoundTripStorage, EachBlockMayChooseItsOwn) {
     uint16_t tag;
     int method;
   } wants[] = {{kTagLayout, 2}, {kTagBackgroundTitle, 1}, {kTagLanguage, 2}, {kTagIniEntries, 1}};
-  ASSERT_EQ(4u, listing.blocks.size());
+  ASSERT_EQ(5u, listing.blocks.size());
   for (const Want& w : wants) {
     auto found = blocks_of(listing, w.tag);
     ASSERT_EQ(1u, found.size());

@@ -24,6 +24,12 @@
 // run is an even sample of the file. --extent M stops the run at M per mille
 // of the variants (from 1 to 1000); a later run goes on with --from.
 //
+// A package with a digest block (packbuild writes one) must refuse every
+// damage before its data area: the region digest covers the magic, every
+// block and the data-area size. Only a package without one may load a
+// damaged block head or unpacked size as another package ("unchecked
+// field": nothing in the older format can notice it).
+//
 // Every variant appends one line to the results file:
 //   index target cut|flip position header|data outcome | verdict ms=time
 // A crash or a hang ends the process after its line is written (exit 3 or
@@ -41,6 +47,7 @@
 
 #include "download.h"
 #include "install_run.h"
+#include "package_format.h"
 #include "package_reader.h"
 #include "setup_state.h"
 #include "startup.h"
@@ -224,9 +231,10 @@ struct Sweep {
   std::vector<Watch> watches;
   std::map<std::string, std::string> watched_before, installed;
   uint32_t package_start = 0, data_start = 0;
-  // Block heads and the unpacked sizes of compressed bodies: nothing in the
-  // format checks them, so damage there may load as a different package
-  // (an unknown tag is skipped by design).
+  bool digested = false;  // the installer has a digest block
+  // Without a digest block: block heads and the unpacked sizes of
+  // compressed bodies, which nothing checks, so damage there may load as a
+  // different package (an unknown tag is skipped by design).
   std::vector<bool> unchecked;
 
   std::map<std::string, std::string> snapshot_outside() {
@@ -376,6 +384,7 @@ struct Sweep {
                         (uint32_t)file[head + 7] << 24;
         uint32_t end = tag == 0x7F7F ? head + 12 : head + 8 + body;
         if (end < head) end = size;
+        digested |= tag == kTagDigests;
         mark(head, head + 16, 1);
         for (uint32_t p = head; p < head + ((file[head + 2] & 1) ? 12 : 8) && p < size; ++p)
           unchecked[p] = true;
@@ -387,6 +396,7 @@ struct Sweep {
         head = end;
       }
       mark(start, header_end, (uint32_t)opt.header_stride);
+      if (digested) unchecked.assign(size, false);
     } else {
       mark(0, 4, 1);
     }
@@ -410,9 +420,9 @@ struct Sweep {
       std::sort(keyed.begin(), keyed.end());
       for (size_t i = 0; i < count; ++i) out[first_data + i] = keyed[i].second;
     }
-    printf("target %d: %lu bytes, swept from %lu, data from %lu: %zu positions, %zu variants\n",
+    printf("target %d: %lu bytes, swept from %lu, data from %lu: %zu positions, %zu variants%s\n",
            opt.target, (unsigned long)size, (unsigned long)start, (unsigned long)header_end,
-           out.size(), out.size() * 2);
+           out.size(), out.size() * 2, digested ? "; package digested" : "");
     fflush(stdout);
     return out;
   }
@@ -454,6 +464,11 @@ struct Sweep {
       // not fit, which the check before the run reports)
       verdict = "FAIL unexpected-code";
     }
+    // A digested package takes no damage before its data area.
+    if (digested && opt.target == 0 && position < data_start &&
+        outcome.compare(0, 7, "refused") != 0 && outcome.compare(0, 12, "invalid-data") != 0 &&
+        verdict.compare(0, 4, "FAIL") != 0)
+      verdict = "FAIL not-refused";
     remove_tree(target_dir);
     write_whole(path, original.data(), original.size());
     std::map<std::string, std::string> after = snapshot_outside();

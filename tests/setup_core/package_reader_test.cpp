@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
+
+#include "digest.h"
 #include "memory.h"
 #include "package_fixture.h"
 #include "package_format.h"
@@ -30,6 +33,40 @@ TestPackage basic_package() {
   p.blocks.push_back({kTagLanguage, language_record(english())});
   p.data = text_bytes("data area");
   return p;
+}
+
+// A package with a digest block as packbuild writes it: the block last,
+// `content` its body (room for the region digest first), the end block
+// marked, and the region digest over every byte from the magic through the
+// data-area size except its own 32.
+struct Sealed {
+  Bytes file;
+  size_t region_start, region_end, digest_at;
+};
+Sealed seal(TestPackage p, Bytes content = Bytes(kDigestEntries, 0), Storage storage = kPlain,
+            bool mark_end = true) {
+  p.blocks.push_back({kTagDigests, content, storage});
+  Sealed s;
+  s.file = build_installer(p);
+  s.region_start = p.magic_at;
+  s.region_end = s.file.size() - p.data.size();
+  size_t end_head = s.region_end - 4 - kBlockHeadSize;
+  if (mark_end) s.file[end_head + 2] |= kBlockDigested;
+  s.digest_at = end_head - content.size();
+  if (storage != kPlain) return s;  // no place for it
+  Bytes region(s.file.begin() + s.region_start, s.file.begin() + s.digest_at);
+  region.insert(region.end(), s.file.begin() + s.digest_at + kDigestSize,
+                s.file.begin() + s.region_end);
+  uint8_t digest[kDigestSize];
+  EXPECT_TRUE(digest_bytes(region.data(), region.size(), digest));
+  std::copy(digest, digest + kDigestSize, s.file.begin() + s.digest_at);
+  return s;
+}
+
+int g_invalid_data_messages;
+int count_invalid_data(SetupState& state, const char* text, unsigned) {
+  if (strcmp(text, string_at(state, 7, 31)) == 0) ++g_invalid_data_messages;
+  return 1;
 }
 
 class PackageReaderTest : public ::testing::Test {
@@ -397,6 +434,112 @@ TEST_F(PackageReaderTest, BlockBodiesReportTheirFailure) {
                             &content, &size));
   EXPECT_EQ(nullptr, content);
   close_file(f);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the background title's text lies in an installer file.
+size_t title_at(const Bytes& file) {
+  const std::string title = "Title";
+  return std::search(file.begin(), file.end(), title.begin(), title.end()) - file.begin();
+}
+
+TestPackage titled_package() {
+  TestPackage p = basic_package();
+  TestLanguage language = english();
+  language.groups[7][31] = "This file contains invalid data.";
+  p.blocks[1].content = language_record(language);
+  p.blocks.push_back({kTagBackgroundTitle, text_bytes(std::string("Title") + '\0')});
+  return p;
+}
+
+// Damage anywhere from the magic through the data-area size, the digest
+// itself included, refuses the package; unsealed, the same damage to a
+// text loads as another package.
+TEST_F(PackageReaderTest, ASealedPackageLoadsOnlyAsItWasSealed) {
+  Bytes content(kDigestEntries, 0);
+  content[kDigestCount] = 2;
+  for (uint32_t number : {0u, 4711u}) {
+    put_u32(content, number);
+    for (uint32_t i = 0; i < kDigestSize; ++i) content.push_back((uint8_t)(number + i));
+  }
+  Sealed sealed = seal(titled_package(), content);
+  state.callbacks.message_box = count_invalid_data;  // no box on the screen
+  ASSERT_TRUE(load(sealed.file));
+  ASSERT_EQ(content.size(), state.digests_size);
+  EXPECT_TRUE(std::equal(content.begin() + kDigestCount, content.end(),
+                         state.digests + kDigestCount));
+  EXPECT_EQ(sealed.region_end, state.data_area_offset);
+
+  for (size_t at = sealed.region_start; at < sealed.region_end; ++at) {
+    SCOPED_TRACE(at);
+    Bytes damaged = sealed.file;
+    damaged[at] ^= 0xFF;
+    ASSERT_FALSE(load(damaged));
+  }
+
+  // A changed title: the (7, 31) message, as for a package missing data.
+  Bytes plain = build_installer(titled_package());
+  size_t title = title_at(plain);
+  ASSERT_LT(title, plain.size());
+  plain[title] = 'B';
+  ASSERT_TRUE(load(plain));
+  EXPECT_STREQ("Bitle", (const char*)state.background_title);
+  Bytes damaged = sealed.file;
+  damaged[title] = 'B';
+  g_invalid_data_messages = 0;
+  EXPECT_FALSE(load(damaged));
+  EXPECT_EQ(1, g_invalid_data_messages);
+}
+
+TEST_F(PackageReaderTest, TheDigestBlockMustBeWholeAndInItsPlace) {
+  Bytes miscounted(kDigestEntries, 0);
+  miscounted[kDigestCount] = 2;  // two entries announced, one present
+  miscounted.resize(kDigestEntries + kDigestEntrySize, 7);
+  Bytes marked_only = build_installer(titled_package());
+  size_t end_head = marked_only.size() - titled_package().data.size() - 4 - kBlockHeadSize;
+  marked_only[end_head + 2] |= kBlockDigested;
+  Sealed head_damaged = seal(titled_package());
+  head_damaged.file[head_damaged.digest_at - kBlockHeadSize] = 0x42;  // an unknown tag now
+  Sealed unmarked = seal(titled_package(), Bytes(kDigestEntries, 0), kPlain, false);
+  Sealed unmarked_wrong = unmarked;
+  unmarked_wrong.file[unmarked_wrong.digest_at] ^= 1;
+  TestPackage uninstall_mode = titled_package();
+  uninstall_mode.blocks.push_back({kTagUninstallMode, {0xFF, 0xFF, 0, 0}});
+  uninstall_mode.data_size_override = 100;  // complete through the uninstall mode block
+  Sealed uninstall_damaged = seal(uninstall_mode);
+  uninstall_damaged.file[title_at(uninstall_damaged.file)] = 'B';
+  TestPackage restart = titled_package();
+  restart.data.clear();
+
+  struct Case {
+    const char* what;
+    Bytes file;
+    int resume;
+    bool loads;
+  } cases[] = {
+      {"end block marked, no digest block", marked_only, 0, false},
+      {"digest block stored compressed", seal(titled_package(), Bytes(kDigestEntries, 0), kZlib).file,
+       0, false},
+      {"entries not as counted", seal(titled_package(), miscounted).file, 0, false},
+      {"entries cut short", seal(titled_package(), Bytes(kDigestEntries - 1, 0)).file, 0, false},
+      {"digest block head damaged", head_damaged.file, 0, false},
+      {"digest block, end block unmarked", unmarked.file, 0, true},
+      {"digest block, end unmarked, digest wrong", unmarked_wrong.file, 0, false},
+      {"uninstall mode, region damaged", uninstall_damaged.file, 0, false},
+      {"uninstall mode, sound", seal(uninstall_mode).file, 0, true},
+      {"restart copy cut at the data area", seal(restart).file, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    free_package(state);
+    init_setup_state(state);
+    state.resume_language = c.resume;
+    state.callbacks.message_box = count_invalid_data;
+    EXPECT_EQ(c.loads, load(c.file));
+  }
 }
 
 }  // namespace

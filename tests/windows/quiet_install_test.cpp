@@ -5,7 +5,10 @@
 #include <string.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "held_file.h"
+#include "package_format.h"
 #include "test_files.h"
 
 namespace {
@@ -149,6 +152,16 @@ TEST_F(QuietInstallTest, RefusesDamagedDataUnlessR) {
   }
   ASSERT_NE(0u, at);
   setup[at - 46 + 20] ^= 1;
+  // Such a package can only come from a builder without digests, which
+  // would refuse it as a whole: the digest block's tag made unknown and
+  // the end block unmarked.
+  Bytes magic(kMagicHead, kMagicHead + 2);
+  for (uint8_t b : kMagicTailInverted) magic.push_back((uint8_t)~b);
+  size_t head = std::search(setup.begin() + kMagicEarliest, setup.end(), magic.begin(),
+                            magic.end()) - setup.begin() + kMagicSize;
+  for (; get_u16(&setup[head]) != kTagEnd; head += kBlockHeadSize + get_u32(&setup[head + 4]))
+    if (get_u16(&setup[head]) == kTagDigests) setup[head] = 0x42;
+  setup[head + 2] &= (uint8_t)~kBlockDigested;
   ASSERT_TRUE(write_file(dir + "\\setup.exe", setup));
 
   std::string app = dir + "\\App";

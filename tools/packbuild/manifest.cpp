@@ -274,9 +274,9 @@ bool read_raw_block(Reader& r, const json& j, const std::string& path, bool in_l
   if (!get_u32(r, *tag, dot(path, "tag"), 0xFFFF, v)) return false;
   block.tag = (uint16_t)v;
   // The end block would end the package early, a language record is built
-  // from "languages", and the uninstall mode block is read without the body
-  // reader, four bytes in place.
-  if (v == kTagEnd || v == kTagLanguage || v == kTagUninstallMode)
+  // from "languages", the uninstall mode block is read without the body
+  // reader, four bytes in place, and the digest block is packbuild's own.
+  if (v == kTagEnd || v == kTagLanguage || v == kTagUninstallMode || v == kTagDigests)
     return fail(r, dot(path, "tag"), "tag " + std::to_string(v) + " cannot be a raw block");
   // A per-language block before every language record has no language.
   if (!in_language && is_per_language_tag(v))

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "ansi_text.h"
+#include "digest.h"
 #include "file_io.h"
 #include "file_record.h"
 #include "layout_listing.h"
@@ -187,6 +188,7 @@ const char* tag_name(uint16_t tag) {
     case kTagFileEdits: return "file edits";
     case kTagScreenSizes: return "screen sizes";
     case kTagUninstallKeys: return "uninstall keys";
+    case kTagDigests: return "digests";
     case kTagEnd: return "end";
     default: return "unknown";
   }
@@ -234,6 +236,23 @@ static std::string describe_uninstall_keys(const Bytes& c) {
     }
   }
   return out;
+}
+
+// Block 21320: how many data files it gives digests for, and whether the
+// package region still has its digest.
+static std::string describe_digests(const std::string& path, const PackageListing& p,
+                                    const ListedBlock& b) {
+  const Bytes& c = b.content;
+  if (c.size() < kDigestEntries || c.size() - kDigestEntries !=
+                                       (uint64_t)get_u32(&c[kDigestCount]) * kDigestEntrySize)
+    return ": entries cut short";
+  OpenFile file(path);
+  bool matches = !(b.flags & kBlockCompressed) && is_valid(file.h) &&
+                 file_has_digest(file.h, p.package_offset - kMagicSize, p.data_size_offset + 4,
+                                 b.offset + kBlockHeadSize, &c[kDigestRegion]);
+  uint32_t count = get_u32(&c[kDigestCount]);
+  return format(": %u data %s; the package region %s its digest", count,
+                count == 1 ? "file" : "files", matches ? "matches" : "does NOT match");
 }
 
 // One line per record: where it goes, its size, how it is stored, its flags.
@@ -322,6 +341,8 @@ std::string describe_package(const std::string& path, const PackageListing& p) {
       out += describe_files(b, language);
     } else if (b.tag == kTagUninstallKeys && b.size != 0) {
       out += describe_uninstall_keys(b.content);
+    } else if (b.tag == kTagDigests && b.size != 0) {
+      out += describe_digests(path, p, b);
     } else if (b.tag == kTagUninstallMode && b.content.size() >= 4) {
       out += format(": forced page 0x%04X, language %u", get_u16(&b.content[0]),
                     get_u16(&b.content[2]));

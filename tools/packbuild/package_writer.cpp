@@ -10,6 +10,7 @@
 #include <windows.h>
 #endif
 
+#include "digest.h"
 #include "layout_writer.h"
 #include "package_reader.h"
 #include "uninstaller_program.h"
@@ -189,6 +190,47 @@ bool build_blocks(const Manifest& m, std::vector<StoredBlock>& blocks, BuildErro
     for (const auto& list : lists)
       if (!list.second.empty() && !add(list.first, 0, list.second, lang.storage)) return false;
   }
+  Bytes digests;
+  return encode_digests(m.data_files, digests, error) &&
+         add(kTagDigests, 0, digests, kStorePlain);
+}
+
+bool encode_digests(const std::vector<DataFile>& data_files, Bytes& content, BuildError& error) {
+  content.assign(kDigestEntries, 0);
+  store_u32(content, kDigestCount, (uint32_t)data_files.size());
+  for (const DataFile& f : data_files) {
+    uint8_t digest[kDigestSize];
+    if (!digest_bytes(f.stream.data(), f.stream.size(), digest)) {
+      error = {std::to_string(f.number) + ".bin", "SHA-256 failed"};
+      return false;
+    }
+    append_u32(content, f.number);
+    content.insert(content.end(), digest, digest + kDigestSize);
+  }
+  return true;
+}
+
+bool seal_package(Bytes& installer, size_t magic_at, BuildError& error) {
+  size_t head = magic_at + kMagicSize, digest_at = 0;
+  while (head + kBlockHeadSize <= installer.size()) {
+    uint16_t tag = get_u16(&installer[head]);
+    if (tag == kTagEnd) break;
+    if (tag == kTagDigests) digest_at = head + kBlockHeadSize;
+    head += kBlockHeadSize + get_u32(&installer[head + 4]);
+  }
+  if (!digest_at) return true;
+  DigestContext context = {};
+  uint8_t digest[kDigestSize];
+  const uint8_t* region = installer.data();
+  size_t after = digest_at + kDigestSize;
+  bool ok = digest_begin(context) &&
+            digest_add(context, region + magic_at, (uint32_t)(digest_at - magic_at)) &&
+            digest_add(context, region + after, (uint32_t)(installer.size() - after));
+  if (!digest_end(context, digest) || !ok) {
+    error = {"package", "SHA-256 failed"};
+    return false;
+  }
+  memcpy(&installer[digest_at], digest, kDigestSize);
   return true;
 }
 
@@ -206,8 +248,10 @@ Bytes package_bytes(const std::vector<StoredBlock>& blocks) {
     append_u32(p, (uint32_t)b.body.size());
     append_bytes(p, b.body);
   }
+  bool digested = false;
+  for (const StoredBlock& b : blocks) digested |= b.tag == kTagDigests;
   append_u16(p, kTagEnd);
-  append_u16(p, 0);
+  append_u16(p, digested ? kBlockDigested : 0);
   append_u32(p, 0);
   return p;
 }
@@ -275,6 +319,7 @@ bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& dat
     start = end;
   }
   append_u32(files.installer, (uint32_t)cuts[0].second);
+  if (!seal_package(files.installer, magic_at, error)) return false;
   files.installer.insert(files.installer.end(), data.begin(), data.begin() + cuts[0].second);
   files.disks.clear();
   for (size_t k = 1; k < cuts.size(); ++k) {

@@ -32,8 +32,17 @@ Bytes encode_screen_sizes(const std::vector<Background>& backgrounds);
 
 // In package order: layout, page pictures, screen size table, background pictures,
 // background title, title style, file prefix, uninstall mode, raw blocks,
-// then each language record followed by its own blocks.
+// then each language record followed by its own blocks, and last the
+// digest block.
 bool build_blocks(const Manifest& manifest, std::vector<StoredBlock>& blocks, BuildError& error);
+
+// The digest block's content (package_format.h): the data files' digests,
+// and room for the region digest, which seal_package fills in.
+bool encode_digests(const std::vector<DataFile>& data_files, Bytes& content, BuildError& error);
+// Writes the region digest into the digest block of the package whose magic
+// is at `magic_at`; `installer` ends with the data-area size. Nothing to do
+// for a package without a digest block.
+bool seal_package(Bytes& installer, size_t magic_at, BuildError& error);
 
 struct InstallerFiles {
   Bytes installer;
@@ -41,12 +50,14 @@ struct InstallerFiles {
   std::vector<DataFile> data_files;  // "<number>.bin"
 };
 
-// The magic, the blocks and the end block head.
+// The magic, the blocks and the end block head (kBlockDigested with a
+// digest block).
 Bytes package_bytes(const std::vector<StoredBlock>& blocks);
-// Checks the stub and lays out the files. With disk_size 0 the whole data
-// area stays in the installer file; otherwise no file is larger than
-// disk_size bytes, and a disk ends early rather than cut through one of
-// the `unbroken` spans (false when a span does not fit on a disk).
+// Checks the stub and lays out the files, sealing the package. With
+// disk_size 0 the whole data area stays in the installer file; otherwise
+// no file is larger than disk_size bytes, and a disk ends early rather
+// than cut through one of the `unbroken` spans (false when a span does not
+// fit on a disk).
 bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& data,
                        uint32_t disk_size, const std::vector<DataSpan>& unbroken,
                        InstallerFiles& files, BuildError& error);
