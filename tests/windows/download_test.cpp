@@ -190,6 +190,14 @@ class DownloadTest : public ::testing::Test {
     file[end + 2] &= (uint8_t)~kBlockDigested;
     ASSERT_TRUE(write_file(setup, file));
   }
+  // Each case of a table starts from a fresh fixture and an earlier
+  // installation whose file a failed run must leave alone.
+  void start_over_with_old_install() {
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(CreateDirectoryA(app.c_str(), NULL));
+    ASSERT_TRUE(write_file(app + "\\big.bin", text_bytes("the old big file")));
+  }
   uint8_t* record(uint32_t i) { return file_record_at(state.current_file_list, i); }
   std::string data_file_name(uint32_t i) {
     return std::to_string(record_u32(record(i), kRecDataOffset)) + ".bin";
@@ -256,10 +264,7 @@ TEST_F(DownloadTest, AFailedTransferStopsTheRunAndKeepsTheDestination) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(CreateDirectoryA(app.c_str(), NULL));
-    ASSERT_TRUE(write_file(app + "\\big.bin", text_bytes("the old big file")));
+    ASSERT_NO_FATAL_FAILURE(start_over_with_old_install());
     build_and_load(c.prefix);
     g_cancel_at_pump = c.cancel_at_pump;
 
@@ -317,10 +322,7 @@ TEST_F(DownloadTest, HostileAnswersAreRefusedAndLeaveNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(CreateDirectoryA(app.c_str(), NULL));
-    ASSERT_TRUE(write_file(app + "\\big.bin", text_bytes("the old big file")));
+    ASSERT_NO_FATAL_FAILURE(start_over_with_old_install());
     // The real data files lie where packbuild put them; the hostile ones
     // in a folder of their own that the prefix names.
     std::string hostile = published + "\\hostile";
