@@ -34,6 +34,7 @@ void read_switches(const char* s, Switches& out) {
     if (!*s) return;
     if (s[0] == '/' && upper(s[1]) == 'S' && (!s[2] || is_blank(s[2]))) out.silent = true;
     else if (s[0] == '/' && upper(s[1]) == 'X' && (!s[2] || is_blank(s[2]))) out.by_installer = true;
+    else if (s[0] == '/' && upper(s[1]) == 'E' && (!s[2] || is_blank(s[2]))) out.started_elevated = true;
     else if (s[0] == '/' && s[1] == '_' && s[2] && s[3] == '=') {
       char which = upper(s[2]);
       if (which == 'R') out.result_pipe = hex_value(s + 4);

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "elevation.h"
 #include "file_io.h"
 #include "memory.h"
 #include "progress_window.h"
@@ -128,6 +129,17 @@ int run_uninstaller() {
   cut_last_component(r.uninstall_folder);
   UninstallEntry entry;
   find_uninstall_entry(uninstaller, entry);
+  // Only an installation listed for the current user alone is removed with
+  // the rights we were started with; the copy has the original's rights.
+  if (!is_copy && !switches.started_elevated && entry.root != (void*)HKEY_CURRENT_USER &&
+      runs_without_administrator_rights()) {
+    char arguments[16];
+    wsprintfA(arguments, "/E%s%s", switches.silent ? " /S" : "", switches.by_installer ? " /X" : "");
+    uint32_t elevated_code;
+    ElevatedRun run = restart_elevated(self, arguments, SW_SHOWNORMAL, &elevated_code);
+    if (run == kElevatedRan) return (int)elevated_code;
+    if (run == kElevationDeclined) return kCancelled;
+  }
   const char* name = entry.display_name;
   if (!name[0]) {
     const char* slash = strrchr(r.uninstall_folder, '\\');

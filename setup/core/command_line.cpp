@@ -73,6 +73,7 @@ void parse_command_line(SetupState& state, const char* text) {
       case 'D':
         if (upper(p[0]) == 'E' && upper(p[1]) == 'L') state.copy_mode = true;
         break;
+      case 'E': state.started_elevated = true; break;
       case 'F': state.option_f = true; break;
       case 'H': state.no_relaunch = true; break;
       case 'N': state.run_programs_at_end = false; break;

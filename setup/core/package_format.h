@@ -34,6 +34,10 @@ const uint32_t kBlockHeadSize = 8;
 const uint16_t kBlockCompressed = 0x1;    // block flags
 const uint16_t kBlockHasUninstallData = 0x2;  // end block only
 const uint16_t kBlockDigested = 0x4;  // end block only: the package has a digest block
+// End block only: the package installs for the current user alone, so the
+// installer runs with the rights it was started with. Without it the
+// installer asks for administrator rights first.
+const uint16_t kBlockForCurrentUser = 0x8;
 
 enum BlockTag : uint16_t {
   kTagLayout = 5173,

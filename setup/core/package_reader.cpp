@@ -200,6 +200,7 @@ bool read_end_block(Loader& l, const BlockHead& head) {
     l.sound = s.digests && file_has_digest(l.file, s.package_offset - kMagicSize,
                                            s.data_area_offset, l.digest_at,
                                            s.digests + kDigestRegion);
+  s.for_current_user = (head.flags & kBlockForCurrentUser) != 0;
   s.disk_data_size = s.disk_remaining = data_size;
   s.disk_data_base = 0;
   s.disk_index = 0;

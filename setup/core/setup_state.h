@@ -58,6 +58,7 @@ struct SetupState {
   uint32_t title_style_size;
   uint8_t* file_prefix;
   uint32_t file_prefix_size;
+  bool for_current_user;  // the package asks for no administrator rights
   uint8_t* digests;  // digest block; null: the package has none
   uint32_t digests_size;
 
@@ -128,6 +129,7 @@ struct SetupState {
   bool skip_if_installed;    // /A
   int resume_language;       // /B<n>: after-restart copy, version n - 1
   bool copy_mode;            // /DEL: running as a copy; missing disks are asked for
+  bool started_elevated;     // /E: the run we started again for administrator rights
   bool option_f;             // /F
   bool no_relaunch;          // /H
   bool run_programs_at_end;  // cleared by /N

@@ -15,11 +15,14 @@
 
 #include "background_window.h"
 #include "download.h"
+#include "elevation.h"
+#include "error_codes.h"
 #include "event_programs.h"
 #include "exit_restart.h"
 #include "file_install.h"
 #include "platform.h"
 #include "install_run.h"
+#include "memory.h"
 #include "package_format.h"
 #include "package_reader.h"
 #include "page_engine.h"
@@ -157,6 +160,27 @@ static int run_unattended(SetupState& state) {
   return run_installation_headless(state);
 }
 
+// A package for the whole machine is installed with administrator rights:
+// started without them, the installer runs again elevated and ends with
+// that run's exit code. Said no to, the prompt ends the run as a cancel.
+// The run started again is told so (/E first), and never starts another:
+// where Windows starts it without the rights after all (user account
+// control turned off), it carries on as it is.
+static bool ran_elevated(SetupState& state, const char* own_path, const char* command_line,
+                         int show, int& code) {
+  if (state.for_current_user || state.started_elevated || !runs_without_administrator_rights())
+    return false;
+  char* arguments = (char*)mem_alloc(lstrlenA(command_line) + 4);
+  if (!arguments) return false;
+  memcpy(arguments, "/E ", 3);  // zero-filled: already a string
+  lstrcatA(arguments, command_line);
+  uint32_t elevated_code;
+  ElevatedRun run = restart_elevated(own_path, arguments, show, &elevated_code);
+  mem_free(arguments);
+  code = run == kElevatedRan ? (int)elevated_code : kErrCancelled;
+  return run != kElevationFailed;
+}
+
 int run_setup(SetupState& state, const char* command_line, int show_command) {
   if (!init_process(state)) return 0;
   state.screen_width = GetSystemMetrics(SM_CXSCREEN);
@@ -168,10 +192,13 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
   if (state.copy_mode) replace_at_reboot(state, nullptr, own_path);
 
   bool loaded = false;
+  int code;
   if (state.resume_language != 0 || state.skip_if_installed) {
     if (!load_package(state)) return finish_run(state, false, kExitLoadFailed);
     loaded = true;
-    if (state.resume_language != 0) return run_after_restart(state);
+    if (state.resume_language != 0)
+      return ran_elevated(state, own_path, command_line, show_command, code) ? finish_run(state, true, code)
+                                                                   : run_after_restart(state);
   }
   if (!register_main_class(state)) return finish_run(state, loaded, kExitLoadFailed);
   if (state.skip_if_installed && installed_key_exists(state)) return finish_run(state, loaded, 0);
@@ -182,6 +209,7 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
     if (!load_package(state)) return finish_run(state, false, kExitLoadFailed);
     loaded = true;
   }
+  if (ran_elevated(state, own_path, command_line, show_command, code)) return finish_run(state, loaded, code);
   if (state.quiet) return finish_run(state, loaded, run_unattended(state));
   if (state.layout && !(get_u32(state.layout + kLayoutButtonBarFlags) & kThemeControls) &&
       state.set_theme_app_properties) {

@@ -44,6 +44,16 @@ check_pe() {  # exe arch subsystem
   done
 }
 
+# Waits (bounded) until a path is gone: an uninstaller's folder goes once
+# the original uninstaller has ended. False when it stays.
+wait_gone() {  # unix path
+  for _ in $(seq 50); do
+    [ -e "$1" ] || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 finish() {
   if [ "$e2e_failures" -ne 0 ]; then
     echo "$e2e_name: $e2e_failures failure(s)" >&2

@@ -15,8 +15,8 @@ WINDOWS_VISTA_TO_11 = {
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
 # program, file, icon group, execution level
-PROGRAMS = [("packsetup", sys.argv[1], 800, "requireAdministrator"),
-            ("packunsetup", sys.argv[2], 1, "requireAdministrator"),
+PROGRAMS = [("packsetup", sys.argv[1], 800, "asInvoker"),
+            ("packunsetup", sys.argv[2], 1, "asInvoker"),
             ("pitchwright", sys.argv[3], 1, "asInvoker"),
             ("packbuild", sys.argv[4], 1, "asInvoker")]
 failures = []

@@ -60,15 +60,6 @@ uninstall() {  # folder, then switches
   timeout 120 wine "$folder\\uninstall.exe" "$@" </dev/null >/dev/null 2>&1
 }
 
-# The folder is gone once the original uninstaller has ended.
-wait_gone() {  # unix path
-  for _ in $(seq 50); do
-    [ -e "$1" ] || return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 text_file() { printf '{"path": "%s", "hex": "%s"}' "$1" "$(printf '%s' "$1" | xxd -p | tr -d '\n')"; }
 shared_file='{"path": "pun-common.dll", "type": "shared", "hex": "4d5a00", "flags": ["shared"]}'
 

@@ -347,4 +347,28 @@ TEST(Digests, CoverEveryDataFileAndThePackageRegion) {
   }
 }
 
+// Who the package installs for is one bit of the end block head, which the
+// region digest covers; a package says "machine" unless told otherwise.
+TEST(InstallFor, MarksTheEndBlock) {
+  struct Case {
+    const char* field;
+    uint16_t flags;
+    const char* listed;
+  } cases[] = {
+      {"", 0, "installs for the machine"},
+      {R"("install_for": "machine",)", 0, "installs for the machine"},
+      {R"("install_for": "user",)", kBlockForCurrentUser, "installs for the current user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    BuildFolder folder;
+    PackageListing listing = folder.build_and_read(
+        std::string("{") + c.field + R"("languages": [{"files": [{"path": "a.txt", "hex": "61"}]}]})");
+    EXPECT_EQ(c.flags | kBlockDigested, listing.end_flags);
+    std::string text = describe_package(folder.output, listing);
+    EXPECT_NE(std::string::npos, text.find(c.listed)) << text;
+    EXPECT_NE(std::string::npos, text.find("the package region matches its digest")) << text;
+  }
+}
+
 }  // namespace

@@ -30,6 +30,7 @@ TEST(ManifestErrors, NameTheFieldAndLeaveNoOutput) {
       {with_languages(R"("colour": 1)"), "colour", "unknown field"},
       {with_languages(R"("$schema": 1)"), "$schema", "expected a string"},
       {with_languages(R"("storage": "lzma")"), "storage", "unknown value \"lzma\""},
+      {with_languages(R"("install_for": "everyone")"), "install_for", "known: machine, user"},
       {R"({"languages": [{}, {"strings": {"group7": [null, null, null, 4]}}]})",
        "languages[1].strings.group7[3]", "expected a string"},
       {R"({"languages": [{"strings": {"group13": []}}]})", "languages[0].strings.group13",

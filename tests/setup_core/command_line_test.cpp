@@ -58,6 +58,32 @@ TEST(CommandLine, Switches) {
   }
 }
 
+// The installer starts itself again for administrator rights with "/E "
+// before the switches it was given: the new run knows, and reads the rest
+// as the first run did.
+TEST(CommandLine, RunStartedAgainForRights) {
+  struct Case {
+    const char* text;
+    bool started_elevated, quiet;
+    const char* target;
+  } cases[] = {
+      {"/E /Q /T \"C:\\Rights target\"", true, true, "C:\\Rights target"},
+      {"/E ", true, false, ""},
+      {"/Q /T C:\\x", false, true, "C:\\x"},
+      {"-e /q", true, true, ""},
+      {"file.txt /E", false, false, ""},  // after a plain token: not a switch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetupState s;
+    init_setup_state(s);
+    parse_command_line(s, c.text);
+    EXPECT_EQ(c.started_elevated, s.started_elevated);
+    EXPECT_EQ(c.quiet, s.quiet);
+    EXPECT_STREQ(c.target, s.target_dir);
+  }
+}
+
 TEST(CommandLine, UnattendedRunAndItsFolder) {
   struct Case {
     const char* text;

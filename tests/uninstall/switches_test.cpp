@@ -36,6 +36,28 @@ TEST(UninstallSwitches, AsInstallersAndTheCopyPassThem) {
   }
 }
 
+// The uninstaller started again for administrator rights gets /E and the
+// switches it was given.
+TEST(UninstallSwitches, RunStartedAgainForRights) {
+  struct Case {
+    const char* line;
+    bool started_elevated, silent, by_installer;
+  } cases[] = {
+      {"\"C:\\Atlas\\uninstall.exe\" /E /S /X", true, true, true},
+      {"uninstall.exe /E", true, false, false},
+      {"uninstall.exe /S", false, true, false},
+      {"uninstall.exe /EX /Elevated", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Switches s;
+    read_switches(c.line, s);
+    EXPECT_EQ(c.started_elevated, s.started_elevated);
+    EXPECT_EQ(c.silent, s.silent);
+    EXPECT_EQ(c.by_installer, s.by_installer);
+  }
+}
+
 TEST(UninstallSwitches, OverlongPathIsDropped) {
   std::string line = "u.exe /_R=1 /_P=2 /_U=C:\\" + std::string(400, 'x');
   Switches s;

@@ -504,6 +504,12 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
     if (!v->is_boolean()) return fail(r, "store_incompressible", "expected true or false");
     m.store_incompressible = v->get<bool>();
   }
+  if ((v = member(j, "install_for"))) {
+    const Name kInstallFor[] = {{"machine", 0}, {"user", 1}};
+    uint32_t user;
+    if (!get_named(r, *v, "install_for", kInstallFor, 2, user)) return false;
+    m.for_current_user = user != 0;
+  }
   std::string s;
   if ((v = member(j, "stub"))) {
     if (!get_string(r, *v, "stub", s)) return false;
@@ -593,7 +599,7 @@ void clear_manifest(Manifest& m) {
   m.forced_page = 0xFFFF;
   m.uninstall_language = 0;
   m.disk_size = 0;
-  m.store_incompressible = false;
+  m.store_incompressible = m.for_current_user = false;
   m.background_title_storage = m.file_prefix_storage = kStoreZlib;
 }
 

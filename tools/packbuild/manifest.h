@@ -112,6 +112,7 @@ struct Manifest {
   // the base's stream there, and it never returns to an earlier disk.
   std::vector<DataSpan> unbroken_spans;
   bool store_incompressible;  // a file stream that does not shrink is stored
+  bool for_current_user;      // "install_for": "user"
   // The first record that installs packbuild's own uninstaller
   // ("languages[0].files[2]"), which build_installer adds as the file
   // prefix; empty: none does.

@@ -13,7 +13,7 @@ constexpr KeySet set_of(const char* const (&keys)[N]) {
 const char* const kTop[] = {"$schema",      "stub",        "output",         "storage",
                             "layout",       "backgrounds", "background_title", "title_style",
                             "uninstall_mode", "file_prefix", "blocks",        "languages",
-                            "data",         "store_incompressible"};
+                            "data",         "store_incompressible", "install_for"};
 const char* const kLayout[] = {
     "flags",         "colour1",           "colour2",       "client_width",
     "client_height", "button_bar_flags",  "font",          "button_bar_colour",

@@ -353,6 +353,9 @@ std::string describe_package(const std::string& path, const PackageListing& p) {
   for (const ListedDisk& d : p.disks) total += d.data_held;
   out += format("end block flags 0x%04X; data area %llu bytes, %u in this file\n", p.end_flags,
                 (unsigned long long)total, p.data_held);
+  out += (p.end_flags & kBlockForCurrentUser)
+             ? "installs for the current user (runs with the rights it is started with)\n"
+             : "installs for the machine (asks for administrator rights)\n";
   for (const ListedDisk& d : p.disks)
     out += format("disk %s: %u data bytes (%u bytes)\n", d.path.c_str(), d.data_held, d.file_size);
   return out;

@@ -240,7 +240,7 @@ static Bytes package_magic() {
   return magic;
 }
 
-Bytes package_bytes(const std::vector<StoredBlock>& blocks) {
+Bytes package_bytes(const std::vector<StoredBlock>& blocks, uint16_t end_flags) {
   Bytes p = package_magic();
   for (const StoredBlock& b : blocks) {
     append_u16(p, b.tag);
@@ -251,7 +251,7 @@ Bytes package_bytes(const std::vector<StoredBlock>& blocks) {
   bool digested = false;
   for (const StoredBlock& b : blocks) digested |= b.tag == kTagDigests;
   append_u16(p, kTagEnd);
-  append_u16(p, digested ? kBlockDigested : 0);
+  append_u16(p, end_flags | (digested ? kBlockDigested : 0));
   append_u32(p, 0);
   return p;
 }
@@ -440,7 +440,7 @@ bool build_installer(Manifest& m, const std::string& stub_path,
   InstallerFiles files;
   files.data_files = m.data_files;
   return build_blocks(m, blocks, error) &&
-         lay_out_installer(stub, package_bytes(blocks), m.data, m.disk_size, m.unbroken_spans, files,
+         lay_out_installer(stub, package_bytes(blocks, m.for_current_user ? kBlockForCurrentUser : 0), m.data, m.disk_size, m.unbroken_spans, files,
                            error) &&
          write_installer_files(files, output, error, written);
 }

@@ -50,9 +50,9 @@ struct InstallerFiles {
   std::vector<DataFile> data_files;  // "<number>.bin"
 };
 
-// The magic, the blocks and the end block head (kBlockDigested with a
-// digest block).
-Bytes package_bytes(const std::vector<StoredBlock>& blocks);
+// The magic, the blocks and the end block head with `end_flags`
+// (kBlockDigested added with a digest block).
+Bytes package_bytes(const std::vector<StoredBlock>& blocks, uint16_t end_flags = 0);
 // Checks the stub and lays out the files, sealing the package. With
 // disk_size 0 the whole data area stays in the installer file; otherwise
 // no file is larger than disk_size bytes, and a disk ends early rather
