@@ -17,7 +17,7 @@ packages=(
   mingw-w64-tools
   zlib1g-dev libbz2-dev libdivsufsort-dev bzip2 libgtest-dev googletest nlohmann-json3-dev libssl-dev
   wine wine32:i386 wine64 xvfb xdotool imagemagick x11-utils fonts-wine fonts-dejavu-core fonts-noto-mono
-  dpkg-dev wixl python3-jsonschema python3-pefile
+  dpkg-dev wixl python3-jsonschema python3-pefile osslsigncode
 )
 
 missing=()

@@ -142,10 +142,24 @@ void clear_pending_renames() {
   }
 }
 
-int run_process(std::string command) {
+bool start_process(std::string command, PROCESS_INFORMATION& pi) {
   STARTUPINFOA si = {sizeof si};
+  // A program file written a moment ago was seen busy once under Wine on a
+  // loaded machine: a sharing error gets a few more tries.
+  for (int attempt = 0;; ++attempt) {
+    if (CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return true;
+    DWORD error = GetLastError();
+    if (attempt == 20 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) {
+      fprintf(stderr, "cannot start %s: error %lu\n", command.c_str(), error);
+      return false;
+    }
+    Sleep(100);
+  }
+}
+
+int run_process(std::string command) {
   PROCESS_INFORMATION pi;
-  if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return -2000;
+  if (!start_process(command, pi)) return -2000;
   DWORD code = (DWORD)-1000;
   if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
   else TerminateProcess(pi.hProcess, 1);

@@ -70,9 +70,8 @@ class QuietInstallTest : public ::testing::Test {
   // Runs a command; its exit code (-1000 when it did not end in time).
   // Meanwhile watches for a visible window of the process.
   int run_process(std::string command) {
-    STARTUPINFOA si = {sizeof si};
     PROCESS_INFORMATION pi;
-    if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return -2000;
+    if (!start_process(command, pi)) return -2000;
     g_child = pi.dwProcessId;
     g_window_seen = false;
     DWORD code = (DWORD)-1000;
