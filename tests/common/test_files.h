@@ -27,7 +27,9 @@ Bytes fixture(const std::string& name);
 Bytes text_bytes(const std::string& s);
 
 #ifdef _WIN32
-#include <windows.h>
+// PROCESS_INFORMATION of <windows.h>, which this header does not include:
+// its macros (such as "far") would reach every test.
+struct _PROCESS_INFORMATION;
 
 // The file renames Windows will perform at the next start, as the registry
 // holds them, every name followed by "|" (a deletion's empty target is "|").
@@ -35,7 +37,7 @@ std::string pending_renames();
 // Forgets them, so that each test sees only its own.
 void clear_pending_renames();
 // Starts a command line (says why on standard error when it cannot).
-bool start_process(std::string command, PROCESS_INFORMATION& pi);
+bool start_process(std::string command, _PROCESS_INFORMATION& pi);
 // Runs a command line and waits up to a minute: its exit code, -2000 when it
 // could not start, -1000 when it did not end in time (it is then ended).
 int run_process(std::string command);
