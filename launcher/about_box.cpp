@@ -29,6 +29,7 @@ const AboutLink kLinks[] = {
     {"Image1", 242, 150, 101, 36, "Visit the Quillfen mod pages", &kFanSite},
 };
 const int kLinkCount = sizeof kLinks / sizeof kLinks[0];
+enum { kFirstLinkId = 100 };  // their Tab stops, in the order above
 
 struct AboutBox {
   HWND hwnd;
@@ -37,6 +38,7 @@ struct AboutBox {
   HBITMAP background;
   HFONT bold;
   HWND tooltip;
+  HWND focus;  // the link that had the keyboard focus when the box lost it
 };
 AboutBox g_ab;
 
@@ -46,10 +48,31 @@ int link_at(POINT pt) {
   return -1;
 }
 
+RECT link_rect(int i) {
+  RECT r = {kLinks[i].x, kLinks[i].y, kLinks[i].x + kLinks[i].w, kLinks[i].y + kLinks[i].h};
+  return r;
+}
+
+// A click, or Enter or Space on the link's Tab stop.
+void open_link(AboutBox* ab, int i) { shell_open(ab->hwnd, *kLinks[i].address, "", ab->folder); }
+
+void on_link_stop(AboutBox* ab, int i, int code) {
+  RECT r = link_rect(i);
+  if (code == BN_CLICKED) open_link(ab, i);
+  else if (code == BN_SETFOCUS || code == BN_KILLFOCUS) InvalidateRect(ab->hwnd, &r, FALSE);
+}
+
 void on_paint(AboutBox* ab) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(ab->hwnd, &ps);
   draw_resource_bitmap(dc, ab->background, 0, 0);
+  HWND focus = GetFocus();
+  int focused = focus && GetParent(focus) == ab->hwnd ? GetDlgCtrlID(focus) - kFirstLinkId : -1;
+  if (focused >= 0 && focused < kLinkCount) {
+    RECT r = link_rect(focused);
+    InflateRect(&r, -3, -3);  // inside the badge's rounded corners
+    paint_focus(dc, r);
+  }
   RECT client;
   GetClientRect(ab->hwnd, &client);
   HGDIOBJ old = SelectObject(dc, ab->bold);
@@ -81,19 +104,38 @@ LRESULT CALLBACK about_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP: {
       POINT pt = {(short)LOWORD(lp), (short)HIWORD(lp)};
       int i = link_at(pt);
-      if (i >= 0) shell_open(hwnd, *kLinks[i].address, "", g_ab.folder);
+      if (i >= 0) open_link(&g_ab, i);
       return 0;
     }
-    case WM_COMMAND:
-      // Enter and Escape close it, as they would a dialog.
-      if (!lp && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) DestroyWindow(hwnd);
+    case WM_COMMAND: {
+      int i = LOWORD(wp) - kFirstLinkId;
+      if (lp && i >= 0 && i < kLinkCount) {
+        on_link_stop(&g_ab, i, HIWORD(wp));
+      } else if (!lp && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        // Enter and Escape close it, as they would a dialog (a link with
+        // the focus takes Enter first).
+        DestroyWindow(hwnd);
+      }
       return 0;
+    }
+    case WM_ACTIVATE:
+      // Opened, the box itself has the focus and no link shows a frame; a
+      // link reached with Tab keeps it over a visit to another window.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND f = GetFocus();
+        g_ab.focus = f && IsChild(hwnd, f) ? f : NULL;
+      } else if (g_ab.focus && !HIWORD(wp)) {
+        SetFocus(g_ab.focus);
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       if (g_ab.background) DeleteObject(g_ab.background);
       if (g_ab.bold) DeleteObject(g_ab.bold);
       g_ab.background = NULL;
       g_ab.bold = NULL;
       g_ab.hwnd = NULL;
+      g_ab.focus = NULL;
       return 0;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
@@ -129,8 +171,8 @@ void show_about_box(HINSTANCE instance, HWND owner, const char* main_caption,
   if (!g_ab.hwnd) return;
   g_ab.tooltip = create_tooltip(g_ab.hwnd);
   for (int i = 0; i < kLinkCount; ++i) {
-    RECT r = {kLinks[i].x, kLinks[i].y, kLinks[i].x + kLinks[i].w, kLinks[i].y + kLinks[i].h};
-    add_tooltip_rect(g_ab.tooltip, g_ab.hwnd, i + 1, r, kLinks[i].tooltip);
+    add_tooltip_rect(g_ab.tooltip, g_ab.hwnd, i + 1, link_rect(i), kLinks[i].tooltip);
+    create_tab_stop(g_ab.hwnd, kFirstLinkId + i, kLinks[i].tooltip, kLinks[i].x, kLinks[i].y);
   }
   ShowWindow(g_ab.hwnd, SW_SHOWNORMAL);
 }

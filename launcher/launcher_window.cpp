@@ -29,8 +29,10 @@ const char kTuningTooltip[] = "Tuning Tool";
 enum { kTimerTKEY = 1, kTimerTCOM, kTimerTADV, kTimerTA, kTimerTA2 };
 enum { kPollMs = 100, kRotateMs = 3000, kFadeMs = 1 };
 
-// Control ids: check boxes and lists by their number.
+// Control ids: check boxes and lists by their number, the Tab stops of the
+// picture buttons by their FBU index and those of the links by FLB index.
 enum { kIdCheck = 1000, kIdCombo = 1100, kIdTX1 = 1201, kIdZMO, kIdHMO, kIdOT = 1210 };
+enum { kIdFBU = 1300, kIdFLB = 1400 };
 
 enum ControlKind { kCheck, kCombo, kEditCombo, kTextField, kModifierField, kSideButton };
 
@@ -112,12 +114,12 @@ const int kLabelCount = sizeof kLabels / sizeof kLabels[0];
 
 // FBU picture buttons.
 const PictureButton kButtons[] = {
-    {99, 675, 5, 19, 18, IDB_MINIMISE, IDB_MINIMISE_HOVER, NULL, NULL},
-    {0, 699, 5, 19, 18, IDB_CLOSE, IDB_CLOSE_HOVER, NULL, NULL},
-    {1, 199, 85, 75, 22, IDB_SAVE, IDB_SAVE_HOVER, NULL, NULL},
-    {2, 277, 85, 75, 22, IDB_START, IDB_START_HOVER, NULL, NULL},
-    {3, 587, 62, 75, 22, IDB_START, IDB_START_HOVER, NULL, NULL},
-    {4, 539, 489, 40, 40, IDB_TUNING, IDB_TUNING_HOVER, NULL, NULL},
+    {99, "Minimise", 675, 5, 19, 18, IDB_MINIMISE, IDB_MINIMISE_HOVER, NULL, NULL},
+    {0, "Close", 699, 5, 19, 18, IDB_CLOSE, IDB_CLOSE_HOVER, NULL, NULL},
+    {1, "SAVE", 199, 85, 75, 22, IDB_SAVE, IDB_SAVE_HOVER, NULL, NULL},
+    {2, "START", 277, 85, 75, 22, IDB_START, IDB_START_HOVER, NULL, NULL},
+    {3, "Quick START", 587, 62, 75, 22, IDB_START, IDB_START_HOVER, NULL, NULL},
+    {4, "Tuning Tool", 539, 489, 40, 40, IDB_TUNING, IDB_TUNING_HOVER, NULL, NULL},
 };
 enum { kButtonCount = sizeof kButtons / sizeof kButtons[0] };
 
@@ -139,6 +141,25 @@ struct Hit {
   int index;
 };
 
+// The picture buttons and links in the Tab order, each after the control
+// with id `after` (0: after the stop before it). The window's own buttons
+// come last, so the focus starts on CHEAT.
+struct TabStopSpec {
+  Hit part;  // button: position in kButtons
+  int after;
+};
+const TabStopSpec kTabStops[] = {
+    {{kHitButton, 2}, kIdCheck + 2},   // SAVE, after "Save USER.INI"
+    {{kHitButton, 3}, 0},              // START
+    {{kHitButton, 4}, kIdCheck + 29},  // quick START, after "Penalty MODE"
+    {{kHitButton, 5}, kIdCombo + 19},  // tuning tool, after "Player Marker"
+    {{kHitLink, 0}, 0}, {{kHitLink, 1}, 0}, {{kHitLink, 2}, 0},
+    {{kHitLink, 3}, 0}, {{kHitLink, 4}, 0}, {{kHitLink, 5}, 0},
+    {{kHitButton, 0}, 0},  // minimise
+    {{kHitButton, 1}, 0},  // close
+};
+enum { kTabStopCount = sizeof kTabStops / sizeof kTabStops[0] };
+
 struct Form1 {
   Launcher* launcher;
   HINSTANCE instance;
@@ -151,6 +172,7 @@ struct Form1 {
   std::string link_caption[kLinkCount];
   RECT link_rect[kLinkCount];
   HWND control[kControlCount];
+  HWND tab_stop[kTabStopCount];
   PictureStrip strip[2];  // 0 left (home, _com), 1 right (away, _adv)
   HWND tooltip;
   Hit hover;
@@ -342,13 +364,20 @@ Hit hit_test(Form1* w, POINT pt) {
   return h;
 }
 
+// A link's focus frame runs around its text.
+RECT link_focus_rect(const Form1* w, int i) {
+  RECT r = w->link_rect[i];
+  InflateRect(&r, 1, 1);
+  return r;
+}
+
 void invalidate_hit(Form1* w, Hit h) {
   RECT r;
   if (h.kind == kHitButton) {
     const PictureButton& b = w->fbu[h.index];
     SetRect(&r, b.x, b.y, b.x + b.w, b.y + b.h);
   } else if (h.kind == kHitLink) {
-    r = w->link_rect[h.index];
+    r = link_focus_rect(w, h.index);
   } else {
     return;
   }
@@ -373,11 +402,8 @@ void on_left_down(Form1* w, POINT pt) {
   SendMessageA(w->hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
-void on_left_up(Form1* w, POINT pt) {
-  Hit h = hit_test(w, pt);
-  Hit pressed = w->pressed;
-  w->pressed = Hit{kHitNone, -1};
-  if (h.kind != pressed.kind || h.index != pressed.index) return;
+// A click, or Enter or Space on the part's Tab stop.
+void activate(Form1* w, Hit h) {
   switch (h.kind) {
     case kHitButton: on_button(w, w->fbu[h.index].index); break;
     case kHitLink: on_link(w, h.index); break;
@@ -385,6 +411,13 @@ void on_left_up(Form1* w, POINT pt) {
     case kHitAdvert: on_advert_click(w); break;
     case kHitNone: break;
   }
+}
+
+void on_left_up(Form1* w, POINT pt) {
+  Hit h = hit_test(w, pt);
+  Hit pressed = w->pressed;
+  w->pressed = Hit{kHitNone, -1};
+  if (h.kind == pressed.kind && h.index == pressed.index) activate(w, h);
 }
 
 bool on_set_cursor(Form1* w) {
@@ -397,6 +430,21 @@ bool on_set_cursor(Form1* w) {
   if (!hand) return false;
   SetCursor(LoadCursor(NULL, IDC_HAND));
   return true;
+}
+
+// ---- Keyboard ----
+
+// The part whose Tab stop has the keyboard focus.
+Hit focused_part(const Form1* w) {
+  HWND f = GetFocus();
+  for (int i = 0; i < kTabStopCount; ++i)
+    if (f && w->tab_stop[i] == f) return kTabStops[i].part;
+  return Hit{kHitNone, -1};
+}
+
+void on_tab_stop(Form1* w, int i, int code) {
+  if (code == BN_CLICKED) activate(w, kTabStops[i].part);
+  else if (code == BN_SETFOCUS || code == BN_KILLFOCUS) invalidate_hit(w, kTabStops[i].part);
 }
 
 // ---- Timers ----
@@ -464,16 +512,19 @@ void paint_window(Form1* w, HDC dc) {
   paint_label(dc, "ZOOM MODIFIER", 542, 330, label_colour(kStyleGreen));
   paint_label(dc, "HEIGHT MODIFIER", 542, 354, label_colour(kStyleGreen));
 
+  Hit focused = focused_part(w);
   SelectObject(dc, w->link_font);
   for (int i = 0; i < kLinkCount; ++i) {
     bool hovered = w->hover.kind == kHitLink && w->hover.index == i;
+    bool has_focus = focused.kind == kHitLink && focused.index == i;
     paint_label(dc, w->link_caption[i].c_str(), w->link_rect[i].left, w->link_rect[i].top,
-                hovered ? kLinkHover : kLinkRest);
+                hovered || has_focus ? kLinkHover : kLinkRest);
+    if (has_focus) paint_focus(dc, link_focus_rect(w, i));
   }
   SelectObject(dc, old_font);
 
   int hovered = w->hover.kind == kHitButton ? w->hover.index : -1;
-  paint_buttons(dc, w->fbu, kButtonCount, hovered);
+  paint_buttons(dc, w->fbu, kButtonCount, hovered, focused.kind == kHitButton ? focused.index : -1);
   for (int side = 0; side < 2; ++side) {
     const PictureStrip& s = w->strip[side];
     if (s.show.dc) BitBlt(dc, s.x, s.y, s.show.width, s.show.height, s.show.dc, 0, 0, SRCCOPY);
@@ -538,13 +589,17 @@ LRESULT CALLBACK form1_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
       if (w->syncing) return 0;
-      // Enter (the keyboard's default button) starts the match.
+      // Enter (the keyboard's default button) starts the match; on a
+      // picture button or link, the Tab stop takes it.
       if (!lp && LOWORD(wp) == IDOK) {
         run_start(w, false);
         return 0;
       }
+      if (!lp) return 0;
       for (int i = 0; i < kControlCount; ++i)
         if (w->control[i] == (HWND)lp) on_control_changed(w, i, HIWORD(wp));
+      for (int i = 0; i < kTabStopCount; ++i)
+        if (w->tab_stop[i] == (HWND)lp) on_tab_stop(w, i, HIWORD(wp));
       return 0;
     case WM_PAINT:
       on_paint(w);
@@ -651,6 +706,28 @@ HWND create_control(Form1* w, const ControlSpec& s, int id) {
   return c;
 }
 
+// Tab follows the order of the child windows, so each stop goes in right
+// after its control.
+void create_tab_stops(Form1* w) {
+  HWND previous = NULL;
+  for (int i = 0; i < kTabStopCount; ++i) {
+    const TabStopSpec& s = kTabStops[i];
+    int part = s.part.index, id, x, y;
+    const char* name;
+    if (s.part.kind == kHitButton) {
+      const PictureButton& b = w->fbu[part];
+      id = kIdFBU + b.index, x = b.x, y = b.y, name = b.name;
+    } else {
+      id = kIdFLB + part, x = w->link_rect[part].left, y = w->link_rect[part].top;
+      name = w->link_caption[part].c_str();
+    }
+    HWND stop = create_tab_stop(w->hwnd, id, name, x, y);
+    HWND after = s.after ? GetDlgItem(w->hwnd, s.after) : previous;
+    SetWindowPos(stop, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    w->tab_stop[i] = previous = stop;
+  }
+}
+
 void create_controls(Form1* w) {
   for (int i = 0; i < kControlCount; ++i) {
     const ControlSpec& s = kControls[i];
@@ -673,6 +750,7 @@ void create_controls(Form1* w) {
   }
   SelectObject(dc, old);
   ReleaseDC(w->hwnd, dc);
+  create_tab_stops(w);
 
   w->tooltip = create_tooltip(w->hwnd);
   for (int i = 0; i < kControlCount; ++i)

@@ -14,7 +14,8 @@ namespace {
 const char kClass[] = "PitchwrightTT";
 const char kToolCaption[] = "Tuning Tool .:: By Quillfen ::.";
 const char kSavedMessage[] = "Save changes ! Enjoy !";
-enum { kWidth = 262, kHeight = 392, kFirstCheckId = 200, kTrId = 220 };
+// kSaveId: the Tab stop of SAVE.
+enum { kWidth = 262, kHeight = 392, kFirstCheckId = 200, kTrId = 220, kSaveId = 230 };
 enum { kRowX = 22, kRowY = 34, kRowStep = 24 };
 
 struct TuningTool {
@@ -26,6 +27,7 @@ struct TuningTool {
   HWND tr;
   HFONT font, bold;
   PictureButton fbu[1];  // FBU(1): SAVE
+  HWND save_stop;        // its place in the Tab order
   int hovered;
   HWND focus;    // the control that had the keyboard focus when the tool lost it
   bool syncing;  // controls being set from the state: no change rules
@@ -48,6 +50,11 @@ void on_save(TuningTool* w) {
   MessageBoxA(w->hwnd, kSavedMessage, kCaption, MB_OK | MB_ICONINFORMATION);
 }
 
+void invalidate_save(TuningTool* w) {
+  RECT r = {w->fbu[0].x, w->fbu[0].y, w->fbu[0].x + w->fbu[0].w, w->fbu[0].y + w->fbu[0].h};
+  InvalidateRect(w->hwnd, &r, FALSE);
+}
+
 void on_command(TuningTool* w, int id, int code, HWND control) {
   if (w->syncing) return;
   // Enter saves, Escape closes, as in a dialog.
@@ -61,14 +68,17 @@ void on_command(TuningTool* w, int id, int code, HWND control) {
     sync_controls(w);
   } else if (id == kTrId && code == EN_CHANGE) {
     w->t.Tr = window_text(w->tr);
+  } else if (id == kSaveId && code == BN_CLICKED) {
+    on_save(w);
+  } else if (id == kSaveId && (code == BN_SETFOCUS || code == BN_KILLFOCUS)) {
+    invalidate_save(w);
   }
 }
 
 void set_hover(TuningTool* w, int hovered) {
   if (hovered == w->hovered) return;
   w->hovered = hovered;
-  RECT r = {w->fbu[0].x, w->fbu[0].y, w->fbu[0].x + w->fbu[0].w, w->fbu[0].y + w->fbu[0].h};
-  InvalidateRect(w->hwnd, &r, FALSE);
+  invalidate_save(w);
   if (hovered >= 0) {
     TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, w->hwnd, 0};
     TrackMouseEvent(&tme);
@@ -78,7 +88,7 @@ void set_hover(TuningTool* w, int hovered) {
 void on_paint(TuningTool* w) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w->hwnd, &ps);
-  paint_buttons(dc, w->fbu, 1, w->hovered);
+  paint_buttons(dc, w->fbu, 1, w->hovered, w->save_stop && GetFocus() == w->save_stop ? 0 : -1);
   EndPaint(w->hwnd, &ps);
 }
 
@@ -138,6 +148,7 @@ LRESULT CALLBACK tool_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       w->font = w->bold = NULL;
       w->hwnd = NULL;
       w->focus = NULL;
+      w->save_stop = NULL;
       return 0;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
@@ -194,8 +205,10 @@ void open_tuning_tool(HINSTANCE instance, HWND main_window, const std::string& L
   SetWindowTextA(w->tr, w->t.Tr.c_str());
   w->syncing = false;
   sync_controls(w);
-  w->fbu[0] = PictureButton{1, 90, 330, 0, 0, IDB_SAVE, IDB_SAVE_HOVER, NULL, NULL};
+  w->fbu[0] = PictureButton{1, "SAVE", 90, 330, 0, 0, IDB_SAVE, IDB_SAVE_HOVER, NULL, NULL};
   load_button_pictures(instance, w->fbu, 1);
+  // Last in the Tab order, after the rate text.
+  w->save_stop = create_tab_stop(w->hwnd, kSaveId, w->fbu[0].name, w->fbu[0].x, w->fbu[0].y);
   ShowWindow(w->hwnd, SW_SHOWNORMAL);
   if (main_window) ShowWindow(main_window, SW_HIDE);
 }

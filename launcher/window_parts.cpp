@@ -57,9 +57,79 @@ int button_at(const PictureButton* b, int count, POINT pt) {
   return -1;
 }
 
-void paint_buttons(HDC dc, const PictureButton* b, int count, int hovered) {
-  for (int i = 0; i < count; ++i)
-    draw_resource_bitmap(dc, i == hovered ? b[i].hover : b[i].normal, b[i].x, b[i].y);
+void paint_buttons(HDC dc, const PictureButton* b, int count, int hovered, int focused) {
+  for (int i = 0; i < count; ++i) {
+    bool lit = i == hovered || i == focused;
+    draw_resource_bitmap(dc, lit ? b[i].hover : b[i].normal, b[i].x, b[i].y);
+    if (i != focused) continue;
+    RECT r = {b[i].x + 2, b[i].y + 2, b[i].x + b[i].w - 2, b[i].y + b[i].h - 2};
+    paint_focus(dc, r);
+  }
+}
+
+void paint_focus(HDC dc, RECT r) {
+  // The frame's pattern takes the text and background colours: black keeps
+  // a pixel, white inverts it.
+  COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+  COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+  DrawFocusRect(dc, &r);
+  SetTextColor(dc, text);
+  SetBkColor(dc, back);
+}
+
+namespace {
+
+const char kTabStopClass[] = "PitchwrightTabStop";
+enum { kSpaceDown = 1 };  // GWLP_USERDATA: Space went down here
+
+void notify_parent(HWND stop, int code) {
+  SendMessageA(GetParent(stop), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(stop), code), (LPARAM)stop);
+}
+
+LRESULT CALLBACK tab_stop_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_GETDLGCODE: {
+      // Enter comes here instead of becoming the window's IDOK.
+      const MSG* m = (const MSG*)lp;
+      bool enter = m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN;
+      return DLGC_BUTTON | (enter ? DLGC_WANTMESSAGE : 0);
+    }
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN) notify_parent(hwnd, BN_CLICKED);
+      if (wp == VK_SPACE) SetWindowLongPtrA(hwnd, GWLP_USERDATA, kSpaceDown);
+      return 0;
+    case WM_KEYUP:
+      if (wp != VK_SPACE || GetWindowLongPtrA(hwnd, GWLP_USERDATA) != kSpaceDown) return 0;
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      notify_parent(hwnd, BN_CLICKED);  // may end the window: nothing after it
+      return 0;
+    case WM_SETFOCUS:
+      notify_parent(hwnd, BN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      notify_parent(hwnd, BN_KILLFOCUS);
+      return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+HWND create_tab_stop(HWND parent, int id, const char* name, int x, int y) {
+  HINSTANCE instance = GetModuleHandleA(NULL);
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = tab_stop_proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kTabStopClass;
+    registered = RegisterClassA(&wc) != 0;
+  }
+  // Each one a group of its own: the arrow keys do not move onto it.
+  DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP;
+  return CreateWindowExA(0, kTabStopClass, name, style, x, y, 0, 0, parent, (HMENU)(INT_PTR)id,
+                         instance, NULL);
 }
 
 COLORREF label_colour(LabelStyle style) {

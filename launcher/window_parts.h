@@ -9,6 +9,7 @@
 // picture taken at start, `hover` is HBU(i).
 struct PictureButton {
   int index;  // FBU index: 0 close, 1 SAVE, 2 and 3 START, 4 tuning tool, 99 minimise
+  const char* name;  // its Tab stop's, for tools that read the focus aloud
   int x, y, w, h;
   int normal_id, hover_id;  // bitmap resources
   HBITMAP normal, hover;
@@ -19,7 +20,20 @@ void load_button_pictures(HINSTANCE instance, PictureButton* buttons, int count)
 void free_button_pictures(PictureButton* buttons, int count);
 // Position in the array of the button under pt, or -1.
 int button_at(const PictureButton* buttons, int count, POINT pt);
-void paint_buttons(HDC dc, const PictureButton* buttons, int count, int hovered);
+// The hovered button and the one with the keyboard focus (-1: none) show
+// their hover pictures; the focused one also its focus frame.
+void paint_buttons(HDC dc, const PictureButton* buttons, int count, int hovered, int focused);
+
+// A place in the Tab order for something the window paints itself (a picture
+// button, a link). It has no area, so the mouse and the painting stay the
+// window's; placed at (x, y) for tools that follow the focus. It tells the
+// window as a BS_NOTIFY button does: BN_SETFOCUS and BN_KILLFOCUS, so the
+// window paints or removes the focus look, and BN_CLICKED for Enter and for
+// Space (on release), so it runs what a click runs.
+HWND create_tab_stop(HWND parent, int id, const char* name, int x, int y);
+// The dotted focus frame along the inside of r, inverted, so it shows on
+// light and dark artwork alike.
+void paint_focus(HDC dc, RECT r);
 
 // Label colours.
 enum LabelStyle { kStyleRedBold, kStyleBlueBold, kStyleGreen, kStyleYellowBold, kStylePlain };

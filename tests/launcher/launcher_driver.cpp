@@ -8,6 +8,7 @@
 //                 (0: the window itself; "none": no focus)
 //   box           "OWNER ENABLED" of the launcher's message box: the owner's
 //                 window class ("-" for none) and 1 or 0 for the main window
+//   state         how the main window shows: "minimised", "hidden" or "shown"
 //   close         WM_CLOSE to the main window, as Alt+F4 or the task bar send
 //                 it; returns once it was handled
 //   end-session   WM_QUERYENDSESSION to every top-level window of the
@@ -58,7 +59,7 @@ bool send(HWND w, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR* result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return fail("usage: launcher_driver focus|box|close|end-session");
+  if (argc < 2) return fail("usage: launcher_driver focus|box|state|close|end-session");
   std::string cmd = argv[1];
   setvbuf(stdout, NULL, _IONBF, 0);
   HWND main_window;
@@ -86,6 +87,12 @@ int main(int argc, char** argv) {
       return 0;
     }
     return fail("no message box");
+  }
+  if (cmd == "state") {
+    printf("%s\n", IsIconic(main_window)          ? "minimised"
+                    : IsWindowVisible(main_window) ? "shown"
+                                                   : "hidden");
+    return 0;
   }
   if (cmd == "close") {
     DWORD_PTR result;
