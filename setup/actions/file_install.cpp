@@ -442,6 +442,29 @@ const uint8_t* base_record(SetupState& state, const uint8_t* record) {
   return file_record_at(state.file_lists[list] + 4, index);
 }
 
+namespace {
+
+// The uninstaller's record: where the uninstaller and its data go. False
+// when there is nothing to install: the new uninstall data is appended to
+// the existing uninstaller's.
+bool note_uninstaller(SetupState& state, const char* destination) {
+  copy_path(state.uninstaller_path, destination);
+  copy_path(state.uninstall_data_path, destination);
+  copy_path(state.uninstall_folder, destination);
+  char* last = strrchr(state.uninstall_folder, '\\');
+  if (last) last[1] = 0;
+  const uint8_t* language = state.current_language_record;
+  if (language && (get_u16(language + kLangFlags) & kLangAppendUninstaller)) {
+    // An uninstaller without data has nothing to append to: no uninstall
+    // data, no entry.
+    if (ends_with_uninstall_data(destination)) return false;
+    state.uninstaller_path[0] = 0;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool install_file_record(SetupState& state, uint8_t* record, int progress_from, int progress_to) {
   uint16_t marks = record_state(record);
   set_record_state(record, kOutcomeNone);
@@ -452,20 +475,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
   char destination[kMaxPath];
   copy_path(destination, state.current_path);
 
-  if (marks & kStateUninstaller) {
-    copy_path(state.uninstaller_path, destination);
-    copy_path(state.uninstall_data_path, destination);
-    copy_path(state.uninstall_folder, destination);
-    char* last = strrchr(state.uninstall_folder, '\\');
-    if (last) last[1] = 0;
-    const uint8_t* language = state.current_language_record;
-    if (language && (get_u16(language + kLangFlags) & kLangAppendUninstaller)) {
-      // The new uninstall data goes after the existing; without an existing
-      // one there is nothing to append to: no uninstall data, no entry.
-      if (ends_with_uninstall_data(destination)) return true;
-      state.uninstaller_path[0] = 0;
-    }
-  }
+  if ((marks & kStateUninstaller) && !note_uninstaller(state, destination)) return true;
   if ((flags & kFileSourceRelative) || !(flags & state.windows_version_bit)) return true;
   if (!destination[0]) return stop(state, kErrInvalidData, name);
   if (flags & kFileFolder) {

@@ -55,7 +55,7 @@ class PatchWriterTest : public ::testing::Test {
 };
 
 TEST_F(PatchWriterTest, RebuildsTheTarget) {
-  Bytes a = noise(70000, 1), b = noise(3000, 2), far = noise(1200000, 3);
+  Bytes a = noise(70000, 1), b = noise(3000, 2), distant = noise(1200000, 3);
   Bytes zeros(200000, 0);
   struct Case {
     const char* name;
@@ -72,9 +72,9 @@ TEST_F(PatchWriterTest, RebuildsTheTarget) {
       {"a block moved back and forth", a,
        cat({slice(a, 40000, 20000), slice(a, 0, 40000), slice(a, 60000, 10000)})},
       {"runs longer than one copy command", zeros, cat({zeros, text_bytes("end"), zeros})},
-      {"copies a megabyte apart", far,
-       cat({slice(far, 1150000, 5000), slice(far, 0, 5000), slice(far, 1100000, 40),
-            slice(far, 20000, 3), b, slice(far, 1199990, 10)})},
+      {"copies a megabyte apart", distant,
+       cat({slice(distant, 1150000, 5000), slice(distant, 0, 5000), slice(distant, 1100000, 40),
+            slice(distant, 20000, 3), b, slice(distant, 1199990, 10)})},
       {"short literal runs between short copies", a,
        cat({slice(a, 100, 5), text_bytes("q"), slice(a, 200, 33), text_bytes("rst"),
             slice(a, 300, 34), text_bytes("abcdefghijklmnopqrstuvwxyz0123456789"), slice(a, 5, 2)})},

@@ -165,7 +165,7 @@ if errors_of(sample):
 # Refusals for a manifest's shape, which the schema must make too.
 SHAPE = ("unknown field", "unknown value", "expected one of", "expected an object",
          "expected an array", "expected a string", "expected true or false",
-         "expected an integer")
+         "expected an integer", "expected a name or an integer")
 
 with tempfile.TemporaryDirectory() as log:
     run = subprocess.run([packbuild_tests, "--gtest_brief=1"], capture_output=True, text=True,

@@ -1,12 +1,7 @@
-// The per-language INI (5184), registry (5185) and file-edit (5186) lists:
-// read from a language's "ini_entries", "registry_entries" and "file_edits"
-// in the manifest, encoded and scrambled with the installer's keys.
-//
-//   "ini_entries": [{"file", "section", "key", "value", "only_if_absent"}]
-//   "registry_entries": [{"root": "HKCR"|"HKCU"|"HKLM"|"HKU"|0-4, "key",
-//       "name", "data", "number", "only_if_absent", "delete"}]
-//   "file_edits": [{"file", "text", "offset" | "after": "pattern",
-//       "append", "new_line"}]
+// The per-language INI (5184), registry (5185) and file-edit (5186) lists,
+// encoded and scrambled with the installer's keys. The manifest gives them as
+// a language's "ini_entries", "registry_entries" and "file_edits"
+// (manifest_actions.cpp).
 #pragma once
 #include <stdint.h>
 
@@ -40,8 +35,3 @@ struct ActionLists {
 Bytes encode_ini_list(const std::vector<IniListEntry>& entries);
 Bytes encode_registry_list(const std::vector<RegistryListEntry>& entries);
 Bytes encode_file_edit_list(const std::vector<FileEditEntry>& entries);
-
-// Reads the three lists of one language from its JSON text (an object);
-// `path` names the language in errors. Absent lists stay empty.
-bool parse_action_lists(const std::string& language_json, const std::string& path,
-                        ActionLists& lists, BuildError& error);

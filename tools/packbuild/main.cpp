@@ -85,6 +85,41 @@ static int usage_error(const std::string& problem) {
   return 2;
 }
 
+// An option with a value at argv[i]: "--stub FILE", "--stub=FILE",
+// "-oFILE", "-DNAME=VALUE"; i moves past the value. 0, or the usage
+// error's exit code.
+static int parse_value_option(int argc, char** argv, int& i, Options& o) {
+  std::string a = argv[i], name = a;
+  size_t skip = 0;  // of the argument that holds the value
+  size_t equals = a.find('=');
+  if (a[1] == '-' && equals != std::string::npos) {
+    name = a.substr(0, equals);
+    skip = equals + 1;
+  } else if ((a[1] == 'o' || a[1] == 'D') && a.size() > 2) {
+    name = a.substr(0, 2);
+    skip = 2;
+  }
+  std::string define;
+  std::string* target = name == "--stub"                     ? &o.stub
+                        : name == "--uninstaller"            ? &o.uninstaller
+                        : name == "-o" || name == "--output" ? &o.output
+                        : name == "--list"                   ? &o.list
+                        : name == "-D" || name == "--define" ? &define
+                                                             : nullptr;
+  if (!target) return usage_error("unknown option " + name);
+  if (!skip && ++i >= argc) return usage_error(name + " needs a value");
+  if (target != &define) {
+    *target = std::string(argv[i]).substr(skip);
+    return 0;
+  }
+  define = utf8_argument(argv, i).substr(skip);
+  if (!add_definition(define, o.definitions))
+    return usage_error(name + " " + define +
+                       ": expected NAME=VALUE, the name a letter or \"_\" and then letters, "
+                       "digits or \"_\"");
+  return 0;
+}
+
 // 0 when the command line is sound, else the usage error's exit code.
 static int parse_options(int argc, char** argv, Options& o) {
   bool options_end = false;  // after "--" every argument is a file
@@ -101,37 +136,7 @@ static int parse_options(int argc, char** argv, Options& o) {
     else if (a == "--version") o.version = true;
     else if (a == "-q" || a == "--quiet") o.quiet = true;
     else if (a == "--list-fields") o.list_fields = true;  // for the schema's test
-    else {
-      // An option with a value: "--stub FILE", "--stub=FILE", "-oFILE", "-DNAME=VALUE".
-      std::string name = a;
-      size_t skip = 0;  // of the argument that holds the value
-      size_t equals = a.find('=');
-      if (a[1] == '-' && equals != std::string::npos) {
-        name = a.substr(0, equals);
-        skip = equals + 1;
-      } else if ((a[1] == 'o' || a[1] == 'D') && a.size() > 2) {
-        name = a.substr(0, 2);
-        skip = 2;
-      }
-      std::string define;
-      std::string* target = name == "--stub"                  ? &o.stub
-                            : name == "--uninstaller"         ? &o.uninstaller
-                            : name == "-o" || name == "--output" ? &o.output
-                            : name == "--list"                ? &o.list
-                            : name == "-D" || name == "--define" ? &define
-                                                                 : nullptr;
-      if (!target) return usage_error("unknown option " + name);
-      if (!skip && ++i >= argc) return usage_error(name + " needs a value");
-      if (target != &define) {
-        *target = std::string(argv[i]).substr(skip);
-        continue;
-      }
-      define = utf8_argument(argv, i).substr(skip);
-      if (!add_definition(define, o.definitions))
-        return usage_error(name + " " + define +
-                           ": expected NAME=VALUE, the name a letter or \"_\" and then letters, "
-                           "digits or \"_\"");
-    }
+    else if (int code = parse_value_option(argc, argv, i, o)) return code;
   }
   if (o.help || o.version || o.list_fields) return 0;
   if (!o.list.empty()) {

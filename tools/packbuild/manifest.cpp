@@ -1,235 +1,39 @@
 #include "manifest.h"
 
-#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "ansi_text.h"
 #include "bitmap.h"
 #include "manifest_files.h"
-#include "manifest_json.h"
+#include "manifest_reader.h"
 
-namespace manifest_json {
+namespace manifest_reader {
 
-const Name kLanguageFlags[] = {
-    {"compare_marked_only", kLangCompareMarkedOnly},
-    {"folder_changeable", kLangFolderChangeable},
-    {"record_folder_in_registry", kLangRecordFolderInRegistry},
-    {"record_folder_in_ini", kLangRecordFolderInIni},
-    {"append_uninstaller", kLangAppendUninstaller},
-    {"write_uninstall_entry", kLangWriteUninstallEntry},
-    {"end_option1", kLangEndOption1},
-    {"end_option2", kLangEndOption2},
-    {"uninstall_per_machine", kLangUninstallPerMachine},
-    {"append_product_name", kLangAppendProductName}};
-const Name kLanguageFlags2[] = {{"no_progress_page", 0x20}, {"title_in_caption", 0x20000000}};
-const Name kLayoutFlags[] = {
-    {"remove_other_languages", 0x1}, {"full_screen", 0x2},          {"gradient", 0x4},
-    {"maximised", 0x8},              {"captioned_background", 0x10}, {"picture_stretched", 0x20},
-    {"picture_tiled", 0x40},         {"picture_centred", 0x100},     {"picture_right", 0x200},
-    {"picture_centred_vertically", 0x1000}, {"picture_bottom", 0x2000},
-    {"remove_previous_version", 0x10000}};
-const Name kButtonBarFlags[] = {{"etched_line", 0x1}, {"theme_controls", kThemeControls}};
-// Folder record roots of a language record.
-const Name kFolderRoots[] = {{"HKCR", kRootClassesRoot},  {"HKCU", kRootCurrentUser},
-                             {"HKLM", kRootLocalMachine}, {"HKU", kRootUsers},
-                             {"HKLM_THEN_HKCU", kRootMachineThenUser}};
-// Predefined key handle values, for the layout's installed key.
-const Name kKeyHandles[] = {{"HKCR", 0x80000000u}, {"HKCU", 0x80000001u},
-                            {"HKLM", 0x80000002u}, {"HKU", 0x80000003u}};
-const Name kStorages[] = {{"plain", kStorePlain}, {"zlib", kStoreZlib}, {"bzip2", kStoreBzip2}};
+namespace {
+
+const NamedValue kLayoutFlags[] = {
+    {"remove_other_languages", kLayoutRemoveOtherLanguages},
+    {"full_screen", kLayoutFullScreen},
+    {"gradient", kLayoutGradient},
+    {"maximised", kLayoutMaximised},
+    {"captioned_background", kLayoutCaptioned},
+    {"picture_stretched", kLayoutStretch},
+    {"picture_tiled", kLayoutTile},
+    {"picture_centred", kLayoutCentreX},
+    {"picture_right", kLayoutRight},
+    {"picture_centred_vertically", kLayoutCentreY},
+    {"picture_bottom", kLayoutBottom},
+    {"remove_previous_version", kLayoutRemovePreviousVersion}};
+const NamedValue kButtonBarFlags[] = {{"etched_line", 0x1}, {"theme_controls", kThemeControls}};
+const NamedValue kInstallFor[] = {{"machine", 0}, {"user", 1}};
+const NamedValue kAlignments[] = {{"left", 0}, {"right", 1}};
 
 // Tags the manifest builds from their own fields, and per-language tags,
 // which belong after a language record.
 bool is_per_language_tag(uint32_t tag) {
   return tag == kTagFileList || tag == kTagIniEntries || tag == kTagRegistryEntries ||
          tag == kTagFileEdits || tag == kTagUninstallKeys;
-}
-
-bool fail(Reader& r, const std::string& field, const std::string& message) {
-  r.error.field = field;
-  r.error.message = message;
-  return false;
-}
-
-std::string at(const std::string& path, size_t i) {
-  return path + "[" + std::to_string(i) + "]";
-}
-std::string dot(const std::string& path, const char* key) {
-  return path.empty() ? std::string(key) : path + "." + key;
-}
-
-const json* member(const json& object, const char* key) {
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-bool check_object(Reader& r, const json& j, const std::string& path, const KeySet& known) {
-  if (!j.is_object()) return fail(r, path, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it)
-    if (key_index(known, it.key()) < 0)
-      return fail(r, dot(path, it.key().c_str()), "unknown field");
-  return true;
-}
-
-bool get_integer(Reader& r, const json& j, const std::string& path, int64_t min, int64_t max,
-                 int64_t& out) {
-  if (!j.is_number_integer()) return fail(r, path, "expected an integer");
-  bool too_big = j.is_number_unsigned() && j.get<uint64_t>() > (uint64_t)max;
-  out = too_big ? max : j.get<int64_t>();
-  if (too_big || out < min || out > max)
-    return fail(r, path, "must be from " + std::to_string(min) + " to " + std::to_string(max));
-  return true;
-}
-
-bool get_u32(Reader& r, const json& j, const std::string& path, uint32_t max, uint32_t& out) {
-  int64_t v;
-  if (!get_integer(r, j, path, 0, max, v)) return false;
-  out = (uint32_t)v;
-  return true;
-}
-
-bool get_i32(Reader& r, const json& j, const std::string& path, int32_t& out) {
-  int64_t v;
-  if (!get_integer(r, j, path, INT32_MIN, INT32_MAX, v)) return false;
-  out = (int32_t)v;
-  return true;
-}
-
-// A COLORREF: an integer (-1 for "system default") or "#RRGGBB".
-bool get_colour(Reader& r, const json& j, const std::string& path, uint32_t& out) {
-  if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    unsigned rgb;
-    char tail;
-    if (s.size() != 7 || s[0] != '#' || sscanf(s.c_str() + 1, "%6x%c", &rgb, &tail) != 1)
-      return fail(r, path, "expected an integer or \"#RRGGBB\"");
-    out = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-    return true;
-  }
-  int64_t v;
-  if (!get_integer(r, j, path, -1, 0xFFFFFFFFLL, v)) return false;
-  out = (uint32_t)v;
-  return true;
-}
-
-bool get_string(Reader& r, const json& j, const std::string& path, std::string& out) {
-  if (!j.is_string()) return fail(r, path, "expected a string");
-  out = j.get<std::string>();
-  return true;
-}
-
-bool get_text(Reader& r, const json& j, const std::string& path, std::string& out) {
-  std::string utf8, bad;
-  if (!get_string(r, j, path, utf8)) return false;
-  if (!utf8_to_ansi(utf8, out, bad)) return fail(r, path, "cannot be stored as ANSI text: " + bad);
-  return true;
-}
-
-bool get_optional_text(Reader& r, const json& object, const std::string& path, const char* key,
-                       Text& out) {
-  const json* j = member(object, key);
-  if (!j) return true;
-  std::string s;
-  if (!get_text(r, *j, dot(path, key), s)) return false;
-  out = s;
-  return true;
-}
-
-bool get_named(Reader& r, const json& j, const std::string& path, const Name* names, size_t count,
-               uint32_t& out) {
-  std::string s;
-  if (!get_string(r, j, path, s)) return false;
-  for (size_t i = 0; i < count; ++i) {
-    if (s == names[i].name) {
-      out = names[i].value;
-      return true;
-    }
-  }
-  std::string list;
-  for (size_t i = 0; i < count; ++i) list += std::string(i ? ", " : "") + names[i].name;
-  return fail(r, path, "unknown value \"" + s + "\" (known: " + list + ")");
-}
-
-// Flags: a number, or an array of flag names.
-bool get_flags(Reader& r, const json& j, const std::string& path, const Name* names,
-               size_t count, uint32_t max, uint32_t& out) {
-  if (!j.is_array()) return get_u32(r, j, path, max, out);
-  out = 0;
-  for (size_t i = 0; i < j.size(); ++i) {
-    uint32_t bit;
-    if (!get_named(r, j[i], at(path, i), names, count, bit)) return false;
-    out |= bit;
-  }
-  return true;
-}
-
-bool get_storage(Reader& r, const json& object, const std::string& path, Storage& out) {
-  out = r.default_storage;
-  const json* j = member(object, "storage");
-  if (!j) return true;
-  uint32_t v;
-  if (!get_named(r, *j, dot(path, "storage"), kStorages, 3, v)) return false;
-  out = (Storage)v;
-  return true;
-}
-
-bool read_file_field(Reader& r, const json& j, const std::string& path, Bytes& out) {
-  std::string name;
-  if (!get_string(r, j, path, name)) return false;
-  if (name.empty()) return fail(r, path, "expected a file name");
-  if (!read_whole_file(resolve_path(r.base_dir, name), out))
-    return fail(r, path, cannot_read(name));
-  return true;
-}
-
-bool substitute_definitions(Reader& r, json& j, const std::string& path,
-                            const Definitions& definitions) {
-  if (j.is_string()) {
-    std::string& text = j.get_ref<std::string&>();
-    if (text.find('$') == std::string::npos) return true;
-    std::string out, problem;
-    if (!expand_definitions(text, definitions, out, problem)) return fail(r, path, problem);
-    text = out;
-  } else if (j.is_array()) {
-    for (size_t i = 0; i < j.size(); ++i)
-      if (!substitute_definitions(r, j[i], at(path, i), definitions)) return false;
-  } else if (j.is_object()) {
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (!substitute_definitions(r, it.value(), dot(path, it.key().c_str()), definitions))
-        return false;
-  }
-  return true;
-}
-
-bool get_hex(Reader& r, const json& j, const std::string& path, Bytes& out) {
-  std::string s;
-  if (!get_string(r, j, path, s)) return false;
-  std::string digits;
-  for (char c : s)
-    if (c != ' ') digits += c;
-  if (digits.size() % 2) return fail(r, path, "expected an even number of hex digits");
-  out.clear();
-  for (size_t i = 0; i < digits.size(); i += 2) {
-    unsigned v;
-    char pair[3] = {digits[i], digits[i + 1], 0};
-    if (!isxdigit((unsigned char)pair[0]) || !isxdigit((unsigned char)pair[1]) ||
-        sscanf(pair, "%2x", &v) != 1)
-      return fail(r, path, "expected hex digits");
-    out.push_back((uint8_t)v);
-  }
-  return true;
-}
-
-// Content from "file" or "hex", exactly one of them.
-bool get_content(Reader& r, const json& object, const std::string& path, Bytes& out) {
-  const json* file = member(object, "file");
-  const json* hex = member(object, "hex");
-  if (file && hex) return fail(r, path, "give either \"file\" or \"hex\", not both");
-  if (file) return read_file_field(r, *file, dot(path, "file"), out);
-  if (hex) return get_hex(r, *hex, dot(path, "hex"), out);
-  return fail(r, path, "missing \"file\" or \"hex\"");
 }
 
 bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font) {
@@ -268,10 +72,9 @@ bool read_font(Reader& r, const json& j, const std::string& path, LogFont& font)
 bool read_raw_block(Reader& r, const json& j, const std::string& path, bool in_language,
                     RawBlock& block) {
   if (!check_object(r, j, path, kRawBlockKeys)) return false;
-  const json* tag = member(j, "tag");
-  if (!tag) return fail(r, dot(path, "tag"), "missing");
+  const json* tag = required(r, j, path, "tag");
   uint32_t v;
-  if (!get_u32(r, *tag, dot(path, "tag"), 0xFFFF, v)) return false;
+  if (!tag || !get_u32(r, *tag, dot(path, "tag"), 0xFFFF, v)) return false;
   block.tag = (uint16_t)v;
   // The end block would end the package early, a language record is built
   // from "languages", the uninstall mode block is read without the body
@@ -287,92 +90,107 @@ bool read_raw_block(Reader& r, const json& j, const std::string& path, bool in_l
     if (!get_u32(r, *f, dot(path, "flags"), 0xFFFF, v)) return false;
     block.flags = (uint16_t)v;
   }
-  return get_content(r, j, path, block.content) && get_storage(r, j, path, block.storage);
+  return get_content(r, j, path, "file", block.content) && get_storage(r, j, path, block.storage);
 }
 
-bool read_raw_blocks(Reader& r, const json& j, const std::string& path, bool in_language,
-                     std::vector<RawBlock>& blocks) {
-  if (!j.is_array()) return fail(r, path, "expected an array");
-  blocks.resize(j.size());
-  for (size_t i = 0; i < j.size(); ++i)
-    if (!read_raw_block(r, j[i], at(path, i), in_language, blocks[i])) return false;
+// The key whose presence ends an unattended installation at once.
+bool read_installed_key(Reader& r, const json& j, const std::string& path,
+                        LayoutSettings& layout) {
+  const json *root, *key;
+  uint32_t index;
+  std::string s;
+  // The predefined roots only: HKLM_THEN_HKCU names no key.
+  if (!check_object(r, j, path, kInstalledKeyKeys) || !(root = required(r, j, path, "root")) ||
+      !(key = required(r, j, path, "key")) ||
+      !get_named(r, *root, dot(path, "root"), kRootNames, 4, index) ||
+      !get_text(r, *key, dot(path, "key"), s))
+    return false;
+  layout.installed_root = kKeyClassesRoot + index;
+  layout.installed_key = s;
   return true;
 }
 
-// A page number: an index into the layout's page table, of which the first
-// 13 entries are used.
-bool get_page(Reader& r, const json& j, const std::string& path, uint8_t& page) {
-  uint32_t v;
-  if (!get_u32(r, j, path, kPageTableUsed - 1, v)) return false;
-  page = (uint8_t)v;
-  return true;
+// The layout header's window, colours and font.
+bool read_layout_window(Reader& r, const json& j, const std::string& path,
+                        LayoutSettings& layout) {
+  const json* v;
+  if ((v = member(j, "flags")) &&
+      !get_flags(r, *v, dot(path, "flags"), kLayoutFlags, 0xFFFFFFFF, layout.flags))
+    return false;
+  struct Colour {
+    const char* key;
+    uint32_t* out;
+  } colours[] = {{"colour1", &layout.colour1},
+                 {"colour2", &layout.colour2},
+                 {"button_bar_colour", &layout.button_bar_colour}};
+  for (const Colour& c : colours)
+    if ((v = member(j, c.key)) && !get_colour(r, *v, dot(path, c.key), *c.out)) return false;
+  struct Size {
+    const char* key;
+    int32_t* out;
+  } sizes[] = {{"client_width", &layout.client_width},
+               {"client_height", &layout.client_height},
+               {"button_bar_height", &layout.button_bar_height}};
+  for (const Size& s : sizes)
+    if ((v = member(j, s.key)) && !get_i32(r, *v, dot(path, s.key), *s.out)) return false;
+  if ((v = member(j, "button_bar_flags")) &&
+      !get_flags(r, *v, dot(path, "button_bar_flags"), kButtonBarFlags, 0xFFFFFFFF,
+                 layout.button_bar_flags))
+    return false;
+  return !(v = member(j, "font")) || read_font(r, *v, dot(path, "font"), layout.font);
 }
 
 bool read_layout(Reader& r, const json& j, const std::string& path, LayoutSettings& layout) {
   if (!check_object(r, j, path, kLayoutKeys)) return false;
   layout.present = true;
   const json* v;
-  if ((v = member(j, "flags")) &&
-      !get_flags(r, *v, dot(path, "flags"), kLayoutFlags, 12, 0xFFFFFFFF, layout.flags))
+  if (!read_layout_window(r, j, path, layout)) return false;
+  if ((v = member(j, "installed_key")) &&
+      !read_installed_key(r, *v, dot(path, "installed_key"), layout))
     return false;
-  if ((v = member(j, "colour1")) && !get_colour(r, *v, dot(path, "colour1"), layout.colour1))
+  return get_optional_text(r, j, path, "required_file", layout.required_file) &&
+         get_optional_text(r, j, path, "data_file_prefix", layout.data_file_prefix) &&
+         read_layout_design(r, j, path, layout.design) &&
+         get_storage(r, j, path, layout.storage);
+}
+
+bool read_background(Reader& r, const json& j, const std::string& path, Background& b) {
+  if (!check_object(r, j, path, kBackgroundKeys)) return false;
+  const char* keys[] = {"width", "height", "picture"};
+  for (const char* k : keys)
+    if (!required(r, j, path, k)) return false;
+  std::string problem;
+  if (!get_u32(r, j["width"], dot(path, "width"), 0xFFFFFFFF, b.width) ||
+      !get_u32(r, j["height"], dot(path, "height"), 0xFFFFFFFF, b.height) ||
+      !read_file_field(r, j["picture"], dot(path, "picture"), b.picture) ||
+      !get_storage(r, j, path, b.storage))
     return false;
-  if ((v = member(j, "colour2")) && !get_colour(r, *v, dot(path, "colour2"), layout.colour2))
-    return false;
-  if ((v = member(j, "client_width")) &&
-      !get_i32(r, *v, dot(path, "client_width"), layout.client_width))
-    return false;
-  if ((v = member(j, "client_height")) &&
-      !get_i32(r, *v, dot(path, "client_height"), layout.client_height))
-    return false;
-  if ((v = member(j, "button_bar_flags")) &&
-      !get_flags(r, *v, dot(path, "button_bar_flags"), kButtonBarFlags, 2, 0xFFFFFFFF,
-                 layout.button_bar_flags))
-    return false;
-  if ((v = member(j, "font")) && !read_font(r, *v, dot(path, "font"), layout.font)) return false;
-  if ((v = member(j, "button_bar_colour")) &&
-      !get_colour(r, *v, dot(path, "button_bar_colour"), layout.button_bar_colour))
-    return false;
-  if ((v = member(j, "button_bar_height")) &&
-      !get_i32(r, *v, dot(path, "button_bar_height"), layout.button_bar_height))
-    return false;
-  if ((v = member(j, "installed_key"))) {
-    std::string p = dot(path, "installed_key");
-    if (!check_object(r, *v, p, kInstalledKeyKeys)) return false;
-    const json* root = member(*v, "root");
-    const json* key = member(*v, "key");
-    if (!root) return fail(r, dot(p, "root"), "missing");
-    if (!key) return fail(r, dot(p, "key"), "missing");
-    if (!get_named(r, *root, dot(p, "root"), kKeyHandles, 4, layout.installed_root)) return false;
-    std::string s;
-    if (!get_text(r, *key, dot(p, "key"), s)) return false;
-    layout.installed_key = s;
-  }
-  if (!get_optional_text(r, j, path, "required_file", layout.required_file) ||
-      !get_optional_text(r, j, path, "data_file_prefix", layout.data_file_prefix))
-    return false;
-  if (!read_layout_design(r, j, path, layout.design)) return false;
-  return get_storage(r, j, path, layout.storage);
+  if (!check_bitmap_file(b.picture, problem)) return fail(r, dot(path, "picture"), problem);
+  return true;
 }
 
 bool read_backgrounds(Reader& r, const json& j, const std::string& path, Manifest& m) {
-  if (!j.is_array()) return fail(r, path, "expected an array");
+  if (!check_array(r, j, path)) return false;
   m.backgrounds.resize(j.size());
-  for (size_t i = 0; i < j.size(); ++i) {
-    std::string p = at(path, i);
-    Background& b = m.backgrounds[i];
-    if (!check_object(r, j[i], p, kBackgroundKeys)) return false;
-    const char* keys[] = {"width", "height", "picture"};
-    for (const char* k : keys)
-      if (!member(j[i], k)) return fail(r, dot(p, k), "missing");
-    if (!get_u32(r, j[i]["width"], dot(p, "width"), 0xFFFFFFFF, b.width) ||
-        !get_u32(r, j[i]["height"], dot(p, "height"), 0xFFFFFFFF, b.height) ||
-        !read_file_field(r, j[i]["picture"], dot(p, "picture"), b.picture) ||
-        !get_storage(r, j[i], p, b.storage))
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!read_background(r, j[i], at(path, i), m.backgrounds[i])) return false;
+  return true;
+}
+
+// A text, or {"text", "storage"}.
+bool read_background_title(Reader& r, const json& j, const std::string& path, Manifest& m) {
+  m.background_title_storage = r.default_storage;
+  std::string text;
+  if (j.is_string()) {
+    if (!get_text(r, j, path, text)) return false;
+  } else {
+    const json* t;
+    if (!check_object(r, j, path, kBackgroundTitleKeys) || !(t = required(r, j, path, "text")) ||
+        !get_text(r, *t, dot(path, "text"), text) ||
+        !get_storage(r, j, path, m.background_title_storage))
       return false;
-    std::string problem;
-    if (!check_bitmap_file(b.picture, problem)) return fail(r, dot(p, "picture"), problem);
   }
+  m.background_title = text;
   return true;
 }
 
@@ -386,131 +204,78 @@ bool read_title_style(Reader& r, const json& j, const std::string& path, TitleSt
   if ((v = member(j, "text_colour")) &&
       !get_colour(r, *v, dot(path, "text_colour"), style.text_colour))
     return false;
-  if ((v = member(j, "align"))) {
-    const Name aligns[] = {{"left", 0}, {"right", 1}};
-    if (!get_named(r, *v, dot(path, "align"), aligns, 2, style.alignment)) return false;
-  }
+  if ((v = member(j, "align")) &&
+      !get_named(r, *v, dot(path, "align"), kAlignments, style.alignment))
+    return false;
   if ((v = member(j, "font")) && !read_font(r, *v, dot(path, "font"), style.font)) return false;
   return get_storage(r, j, path, style.storage);
 }
 
-// Group 7 and 8 start from their defaults; a null entry keeps one.
-bool read_strings(Reader& r, const json& j, const std::string& path, LanguageSettings& lang) {
-  if (!j.is_object()) return fail(r, path, "expected an object");
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& key = it.key();
-    int g = key_index(kStringGroupKeys, key);
-    std::string p = dot(path, key.c_str());
-    if (g < 0) return fail(r, p, "unknown field (string groups are group0 to group12)");
-    if (!it->is_array()) return fail(r, p, "expected an array");
-    if (it->size() > 0xFFFF) return fail(r, p, "more than 65535 texts");
-    std::vector<std::string>& texts = lang.groups[g];
-    if (texts.size() < it->size()) texts.resize(it->size());
-    lang.group_present[g] = true;
-    for (size_t i = 0; i < it->size(); ++i) {
-      const json& e = (*it)[i];
-      if (e.is_null()) continue;  // keeps the default
-      if (!get_text(r, e, at(p, i), texts[i])) return false;
-    }
+bool read_file_prefix(Reader& r, const json& j, const std::string& path, Manifest& m) {
+  m.has_file_prefix = true;
+  return check_object(r, j, path, kFilePrefixKeys) &&
+         get_content(r, j, path, "file", m.file_prefix) &&
+         get_storage(r, j, path, m.file_prefix_storage);
+}
+
+bool read_languages(Reader& r, const json& j, const std::string& path, Manifest& m) {
+  if (!j.is_array()) return fail(r, path, "expected an array");
+  if (j.empty() || j.size() > (size_t)kMaxLanguageRecords)
+    return fail(r, path, "a package holds 1 to 16 languages");
+  m.languages.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!read_language(r, j[i], at(path, i), m.languages[i])) return false;
+  return true;
+}
+
+// Read after the languages: its language index must name one of them.
+bool read_uninstall_mode(Reader& r, const json& j, const std::string& path, Manifest& m) {
+  if (!check_object(r, j, path, kUninstallModeKeys)) return false;
+  m.has_uninstall_mode = true;
+  m.forced_page = 0xFFFF;
+  const json* v = member(j, "forced_page");
+  if (v && !v->is_null()) {
+    uint8_t page;
+    if (!get_page(r, *v, dot(path, "forced_page"), page)) return false;
+    m.forced_page = page;
+  }
+  uint32_t language = 0;
+  if ((v = member(j, "language")) &&
+      !get_u32(r, *v, dot(path, "language"), (uint32_t)m.languages.size() - 1, language))
+    return false;
+  m.uninstall_language = (uint16_t)language;
+  return true;
+}
+
+bool read_data(Reader& r, const json& j, const std::string& path, Manifest& m) {
+  if (!check_object(r, j, path, kDataKeys)) return false;
+  const json* v;
+  if ((v = member(j, "payload")) && !read_file_field(r, *v, dot(path, "payload"), m.data))
+    return false;
+  if ((v = member(j, "disk_size"))) {
+    int64_t size;
+    // A disk file holds its u32 size and at least one data byte.
+    if (!get_integer(r, *v, dot(path, "disk_size"), 5, 0xFFFFFFFFLL, size)) return false;
+    m.disk_size = (uint32_t)size;
   }
   return true;
 }
 
-bool read_language(Reader& r, const json& j, const std::string& path, LanguageSettings& lang) {
-  if (!check_object(r, j, path, kLanguageKeys)) return false;
-  if (!parse_action_lists(j.dump(), path, lang.actions, r.error)) return false;
+// "$schema", "storage", "store_incompressible", "install_for", "stub" and
+// "output".
+bool read_settings(Reader& r, const json& j, Manifest& m) {
   const json* v;
-  uint32_t flags = 0;
-  if ((v = member(j, "flags")) &&
-      !get_flags(r, *v, dot(path, "flags"), kLanguageFlags, 10, 0xFFFF, flags))
-    return false;
-  lang.flags = (uint16_t)flags;
-  if ((v = member(j, "flags2")) &&
-      !get_flags(r, *v, dot(path, "flags2"), kLanguageFlags2, 2, 0xFFFFFFFF, lang.flags2))
-    return false;
-  if (!get_optional_text(r, j, path, "product_name", lang.product_name) ||
-      !get_optional_text(r, j, path, "version_name", lang.version_name) ||
-      !get_optional_text(r, j, path, "default_folder", lang.default_folder))
-    return false;
-  if ((v = member(j, "folder_registry"))) {
-    std::string p = dot(path, "folder_registry");
-    if (!check_object(r, *v, p, kFolderRegistryKeys)) return false;
-    if (!member(*v, "root")) return fail(r, dot(p, "root"), "missing");
-    if (const json* root = member(*v, "root")) {
-      std::string rp = dot(p, "root");
-      if (root->is_string()) {
-        if (!get_named(r, *root, rp, kFolderRoots, 5, lang.folder_root)) return false;
-      } else {
-        if (!get_u32(r, *root, rp, 0xFFFFFFFF, lang.folder_root)) return false;
-        // 5 to 19 name no root.
-        if (lang.folder_root > kRootMachineThenUser && lang.folder_root < kRootAlsoCurrentUser)
-          return fail(r, rp, "must be 0 to 4, or 20 and above");
-      }
-    }
-    if (!member(*v, "key")) return fail(r, dot(p, "key"), "missing");
-    if (!get_optional_text(r, *v, p, "key", lang.folder_key) ||
-        !get_optional_text(r, *v, p, "value", lang.folder_value))
-      return false;
-  }
-  if ((v = member(j, "folder_ini"))) {
-    std::string p = dot(path, "folder_ini");
-    if (!check_object(r, *v, p, kFolderIniKeys)) return false;
-    // The installer keeps an INI record only when all three are set.
-    const char* keys[] = {"file", "section", "key"};
-    for (const char* k : keys)
-      if (!member(*v, k)) return fail(r, dot(p, k), "missing");
-    if (!get_optional_text(r, *v, p, "file", lang.ini_file) ||
-        !get_optional_text(r, *v, p, "section", lang.ini_section) ||
-        !get_optional_text(r, *v, p, "key", lang.ini_key))
-      return false;
-  }
-  if ((v = member(j, "pages"))) {
-    std::string p = dot(path, "pages");
-    if (!v->is_array()) return fail(r, p, "expected an array");
-    if (v->size() > kPageSequenceSize - 1)
-      return fail(r, p, "more than " + std::to_string(kPageSequenceSize - 1) + " pages");
-    lang.pages.resize(v->size());
-    for (size_t i = 0; i < v->size(); ++i)
-      if (!get_page(r, (*v)[i], at(p, i), lang.pages[i])) return false;
-  }
-  lang.groups[7] = default_messages(lang.product_name ? *lang.product_name : "");
-  lang.groups[8] = default_buttons();
-  lang.group_present[7] = lang.group_present[8] = true;
-  if ((v = member(j, "strings")) && !read_strings(r, *v, dot(path, "strings"), lang))
-    return false;
-  if ((v = member(j, "blocks")) && !read_raw_blocks(r, *v, dot(path, "blocks"), true, lang.blocks))
-    return false;
-  for (const RawBlock& raw : lang.blocks)
-    if ((raw.tag == kTagIniEntries && !lang.actions.ini.empty()) ||
-        (raw.tag == kTagRegistryEntries && !lang.actions.registry.empty()) ||
-        (raw.tag == kTagFileEdits && !lang.actions.edits.empty()))
-      return fail(r, dot(path, "blocks"), "tag " + std::to_string(raw.tag) + " is also built from its list");
-  return read_language_files(j, path, r.base_dir, r.default_storage, lang, r.error) &&
-         get_storage(r, j, path, lang.storage);
-}
-
-bool read_top(Reader& r, const json& j, Manifest& m) {
-  if (!check_object(r, j, "", kTopKeys)) return false;
-  const json* v;
-  std::string schema;  // for editors only
-  if ((v = member(j, "$schema")) && !get_string(r, *v, "$schema", schema)) return false;
-  if ((v = member(j, "storage"))) {
-    uint32_t s;
-    if (!get_named(r, *v, "storage", kStorages, 3, s)) return false;
-    r.default_storage = (Storage)s;
-  }
+  std::string s;  // "$schema" is for editors only
+  if ((v = member(j, "$schema")) && !get_string(r, *v, "$schema", s)) return false;
+  if (!get_storage(r, j, "", r.default_storage)) return false;
   m.storage = r.default_storage;
-  if ((v = member(j, "store_incompressible"))) {
-    if (!v->is_boolean()) return fail(r, "store_incompressible", "expected true or false");
-    m.store_incompressible = v->get<bool>();
-  }
-  if ((v = member(j, "install_for"))) {
-    const Name kInstallFor[] = {{"machine", 0}, {"user", 1}};
-    uint32_t user;
-    if (!get_named(r, *v, "install_for", kInstallFor, 2, user)) return false;
-    m.for_current_user = user != 0;
-  }
-  std::string s;
+  if ((v = member(j, "store_incompressible")) &&
+      !get_bool(r, *v, "store_incompressible", m.store_incompressible))
+    return false;
+  uint32_t user = 0;
+  if ((v = member(j, "install_for")) && !get_named(r, *v, "install_for", kInstallFor, user))
+    return false;
+  m.for_current_user = user != 0;
   if ((v = member(j, "stub"))) {
     if (!get_string(r, *v, "stub", s)) return false;
     m.stub_path = resolve_path(r.base_dir, s);
@@ -519,73 +284,32 @@ bool read_top(Reader& r, const json& j, Manifest& m) {
     if (!get_string(r, *v, "output", s)) return false;
     m.output_path = resolve_path(r.base_dir, s);
   }
+  return true;
+}
+
+// The blocks before the language records, in the order they are read.
+bool read_package_parts(Reader& r, const json& j, Manifest& m) {
+  const json* v;
   if ((v = member(j, "layout")) && !read_layout(r, *v, "layout", m.layout)) return false;
   if ((v = member(j, "backgrounds")) && !read_backgrounds(r, *v, "backgrounds", m)) return false;
-  if ((v = member(j, "background_title"))) {
-    m.background_title_storage = r.default_storage;
-    std::string text;
-    if (v->is_string()) {
-      if (!get_text(r, *v, "background_title", text)) return false;
-    } else {
-      if (!check_object(r, *v, "background_title", kBackgroundTitleKeys)) return false;
-      if (!member(*v, "text")) return fail(r, "background_title.text", "missing");
-      if (!get_text(r, (*v)["text"], "background_title.text", text) ||
-          !get_storage(r, *v, "background_title", m.background_title_storage))
-        return false;
-    }
-    m.background_title = text;
-  }
+  if ((v = member(j, "background_title")) && !read_background_title(r, *v, "background_title", m))
+    return false;
   if ((v = member(j, "title_style")) && !read_title_style(r, *v, "title_style", m.title_style))
     return false;
-  if ((v = member(j, "file_prefix"))) {
-    if (!check_object(r, *v, "file_prefix", kFilePrefixKeys) ||
-        !get_content(r, *v, "file_prefix", m.file_prefix) ||
-        !get_storage(r, *v, "file_prefix", m.file_prefix_storage))
-      return false;
-    m.has_file_prefix = true;
-  }
-  if ((v = member(j, "blocks")) && !read_raw_blocks(r, *v, "blocks", false, m.blocks)) return false;
+  if ((v = member(j, "file_prefix")) && !read_file_prefix(r, *v, "file_prefix", m)) return false;
+  return !(v = member(j, "blocks")) || read_raw_blocks(r, *v, "blocks", false, m.blocks);
+}
 
-  v = member(j, "languages");
+bool read_top(Reader& r, const json& j, Manifest& m) {
+  if (!check_object(r, j, "", kTopKeys) || !read_settings(r, j, m) ||
+      !read_package_parts(r, j, m))
+    return false;
+  const json* v = member(j, "languages");
   if (!v) return fail(r, "languages", "missing (a package holds 1 to 16 languages)");
-  if (!v->is_array()) return fail(r, "languages", "expected an array");
-  if (v->empty() || v->size() > (size_t)kMaxLanguageRecords)
-    return fail(r, "languages", "a package holds 1 to 16 languages");
-  m.languages.resize(v->size());
-  for (size_t i = 0; i < v->size(); ++i)
-    if (!read_language(r, (*v)[i], at("languages", i), m.languages[i])) return false;
-
-  if (!check_page_sequences(r, m)) return false;
-
-  if ((v = member(j, "uninstall_mode"))) {
-    if (!check_object(r, *v, "uninstall_mode", kUninstallModeKeys)) return false;
-    m.has_uninstall_mode = true;
-    m.forced_page = 0xFFFF;
-    const json* f = member(*v, "forced_page");
-    if (f && !f->is_null()) {
-      uint8_t page;
-      if (!get_page(r, *f, "uninstall_mode.forced_page", page)) return false;
-      m.forced_page = page;
-    }
-    uint32_t lang = 0;
-    // The index becomes the selected language: it must name a record.
-    if (const json* l = member(*v, "language"))
-      if (!get_u32(r, *l, "uninstall_mode.language", (uint32_t)m.languages.size() - 1, lang))
-        return false;
-    m.uninstall_language = (uint16_t)lang;
-  }
-
-  if ((v = member(j, "data"))) {
-    if (!check_object(r, *v, "data", kDataKeys)) return false;
-    if (const json* p = member(*v, "payload"))
-      if (!read_file_field(r, *p, "data.payload", m.data)) return false;
-    if (const json* d = member(*v, "disk_size")) {
-      int64_t size;
-      // A disk file holds its u32 size and at least one data byte.
-      if (!get_integer(r, *d, "data.disk_size", 5, 0xFFFFFFFFLL, size)) return false;
-      m.disk_size = (uint32_t)size;
-    }
-  }
+  if (!read_languages(r, *v, "languages", m) || !check_page_sequences(r, m)) return false;
+  if ((v = member(j, "uninstall_mode")) && !read_uninstall_mode(r, *v, "uninstall_mode", m))
+    return false;
+  if ((v = member(j, "data")) && !read_data(r, *v, "data", m)) return false;
   return place_language_files(m, r.error);
 }
 
@@ -603,9 +327,20 @@ void clear_manifest(Manifest& m) {
   m.background_title_storage = m.file_prefix_storage = kStoreZlib;
 }
 
-}  // namespace manifest_json
+}  // namespace
 
-using namespace manifest_json;
+bool read_raw_blocks(Reader& r, const json& j, const std::string& path, bool in_language,
+                     std::vector<RawBlock>& blocks) {
+  if (!check_array(r, j, path)) return false;
+  blocks.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!read_raw_block(r, j[i], at(path, i), in_language, blocks[i])) return false;
+  return true;
+}
+
+}  // namespace manifest_reader
+
+using namespace manifest_reader;
 
 // The parser's own words, without the exception's name:
 // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."

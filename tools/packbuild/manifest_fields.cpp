@@ -127,6 +127,16 @@ std::string manifest_fields_text() {
   for (const auto& p : places) {
     text += std::string(p.where) + ":";
     for (size_t i = 0; i < p.keys.count; ++i) text += std::string(" ") + p.keys.keys[i];
+    // Beside the groups by number, the groups whose entries have names.
+    if (&p.keys == &kStringGroupKeys)
+      for (const NamedGroup& g : kNamedGroups) text += std::string(" ") + g.key;
+    text += "\n";
+  }
+  for (const NamedGroup& g : kNamedGroups) {
+    text += std::string("languages[].strings.") + g.key + ":";
+    for (size_t i = 0; g.page && i < sizeof kPageTexts / sizeof *kPageTexts; ++i)
+      text += std::string(" ") + kPageTexts[i].name;
+    for (size_t i = 0; i < g.count; ++i) text += std::string(" ") + g.entries[i].name;
     text += "\n";
   }
   return text;
@@ -148,3 +158,76 @@ const NamedValue kDestinationNames[11] = {
     {"common_desktop", kDestCommonDesktop}, {"temp", kDestTemp},
     {"named_folder", kDestNamedFolder}, {"documents", kDestDocuments},
     {"app_data", kDestAppData}};
+
+const NamedValue kRootNames[5] = {{"HKCR", kRootClassesRoot},
+                                  {"HKCU", kRootCurrentUser},
+                                  {"HKLM", kRootLocalMachine},
+                                  {"HKU", kRootUsers},
+                                  {"HKLM_THEN_HKCU", kRootMachineThenUser}};
+
+const NamedValue kPageNames[8] = {{"welcome", 0},      {"information", 1}, {"licence", 2},
+                                  {"directory", 3},    {"confirmation", 4}, {"progress", 5},
+                                  {"end", kPageEnd},   {"version", 10}};
+
+const NamedValue kControlNames[39] = {
+    // Every page: the button bar, the banner and the four standard texts.
+    {"next", 1}, {"cancel", 2}, {"back", 1045}, {"title", 1046}, {"subtitle", 1047},
+    {"text1", 1000}, {"text2", 1001}, {"text3", 1002}, {"text4", 1003},
+    // Licence, directory, progress and end page, version choice.
+    {"agree", 1002}, {"disagree", 1003},
+    {"folder", 1004}, {"browse", 1005}, {"space_needed", 1016}, {"space_needed_label", 1017},
+    {"space_available_label", 1018}, {"space_available", 1019},
+    {"file_name", 1008}, {"progress_bar", 1009}, {"percentage", 1010}, {"progress_frame", 1011},
+    {"documents_button", 1014}, {"programs_check_box", 1015},
+    {"version1", 1021}, {"version2", 1022}, {"version3", 1023}, {"version4", 1024},
+    {"version5", 1025}, {"version6", 1026}, {"version7", 1027}, {"version8", 1028},
+    {"version9", 1029}, {"version10", 1030}, {"version11", 1031}, {"version12", 1032},
+    {"version13", 1033}, {"version14", 1034}, {"version15", 1035}, {"version16", 1036}};
+
+namespace {
+
+const NamedValue kMessages[] = {
+    {"title", 0},                 {"browse_title", 1},         {"directory_name", 2},
+    {"drives", 3},                {"checking", 4},             {"invalid_directory", 5},
+    {"create_directory", 6},      {"overwrite_read_only", 7},  {"failure_heading", 8},
+    {"access_denied", 9},         {"file_in_use", 10},         {"not_enough_space", 11},
+    {"out_of_memory", 12},        {"cancel_installation", 13}, {"exit_question", 14},
+    {"not_completed", 15},        {"cannot_open", 16},         {"cannot_create", 17},
+    {"file_corrupt", 18},         {"cannot_write", 19},        {"disk_full", 20},
+    {"crc_error", 21},            {"cannot_replace", 22},      {"updated", 23},
+    {"removed", 24},              {"installed", 25},           {"cannot_remove", 26},
+    {"replace_denied", 27},       {"insert_disk", 28},         {"newer_version", 29},
+    {"other_language", 30},       {"invalid_data", 31},        {"data_error", 32},
+    {"run_program", 33},          {"view_document", 34},       {"required_file_missing", 35}};
+const NamedValue kButtons[] = {{"back", 0}, {"next", 1},   {"exit", 2},   {"start", 3},
+                               {"ok", 4},   {"cancel", 5}, {"restart", 6}};
+// Names of one page's own entries besides its texts.
+const NamedValue kLicencePage[] = {{"agree", 4}, {"disagree", 5}};
+const NamedValue kDirectoryPage[] = {
+    {"space_needed_label", 6}, {"space_available_label", 7}, {"megabytes", 8}};
+const NamedValue kProgressPage[] = {{"download_subtitle", 4}, {"download_text", 5}};
+const NamedValue kEndPage[] = {{"failure", 5},          {"documents_button", 6},
+                               {"programs_check_box", 7}, {"restart_question", 8},
+                               {"always_restart", 9}};
+
+template <size_t N>
+constexpr NamedGroup group_of(const char* key, int group, const NamedValue (&entries)[N]) {
+  return {key, group, false, entries, N};
+}
+template <size_t N>
+constexpr NamedGroup page_of(const char* key, int group, const NamedValue (&entries)[N]) {
+  return {key, group, true, entries, N};
+}
+constexpr NamedGroup page_of(const char* key, int group) { return {key, group, true, nullptr, 0}; }
+
+}  // namespace
+
+const NamedValue kPageTexts[6] = {{"title", 0}, {"subtitle", 1}, {"text1", 2},
+                                  {"text2", 3}, {"text3", 4},    {"text4", 5}};
+
+const NamedGroup kNamedGroups[10] = {
+    group_of("messages", 7, kMessages),      group_of("buttons", 8, kButtons),
+    page_of("welcome", 0),                   page_of("information", 1),
+    page_of("licence", 2, kLicencePage),     page_of("directory", 3, kDirectoryPage),
+    page_of("confirmation", 4),              page_of("progress", 5, kProgressPage),
+    page_of("end", kPageEnd, kEndPage),      page_of("version", 10)};

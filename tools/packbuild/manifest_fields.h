@@ -34,3 +34,31 @@ struct NamedValue {
 // File record flags (kFile...) and destination types, by their manifest names.
 extern const NamedValue kFileFlagNames[16];
 extern const NamedValue kDestinationNames[11];
+
+// The registry's predefined roots, valued by their index in package records
+// (kRootClassesRoot ...); the last one only for a language's folder record.
+// A root's key handle value is kKeyClassesRoot plus its index.
+extern const NamedValue kRootNames[5];
+const uint32_t kKeyClassesRoot = 0x80000000u;
+const uint32_t kKeyCurrentUser = 0x80000001u;
+const uint32_t kKeyLocalMachine = 0x80000002u;
+const uint32_t kKeyUsers = 0x80000003u;
+
+// The wizard's pages by name; the other page numbers have no page.
+extern const NamedValue kPageNames[8];
+// The controls the wizard fills or reads, by name, valued by their ids.
+extern const NamedValue kControlNames[39];
+
+// Entries of the string table by name: "messages" (group 7), "buttons"
+// (group 8), and each page's group under the page's name, with the page
+// texts (the banner's title and subtitle, the texts of controls 1000 to
+// 1003) and the page's own entries.
+struct NamedGroup {
+  const char* key;  // in a language's "strings"
+  int group;
+  bool page;                  // kPageTexts name entries too
+  const NamedValue* entries;  // valued by their index in the group
+  size_t count;
+};
+extern const NamedValue kPageTexts[6];
+extern const NamedGroup kNamedGroups[10];

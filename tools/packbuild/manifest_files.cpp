@@ -1,110 +1,50 @@
+// A language's "files" and "uninstall_keys" in the manifest, and what they
+// become once the whole manifest is read (manifest_files.h).
 #include "manifest_files.h"
 
-#include <ctype.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include "ansi_text.h"
 #include "install_variables.h"
-#include "manifest_fields.h"
+#include "manifest_reader.h"
 #include "patch_writer.h"
 #include "uninstall_key_list.h"
 #include "version_resource.h"
 
-using nlohmann::json;
+namespace manifest_reader {
 
 namespace {
 
-typedef NamedValue Name;
-
-const Name kWindows[] = {{"95", 0x2000},   {"98", 0x4000}, {"me", 0x8000},     {"nt4", 0x10000},
-                         {"2000", 0x20000}, {"xp", 0x40000}, {"vista", 0x80000}};
-const Name kRegistration[] = {{"component", 0}, {"registry_script", 0x2000}, {"type_library", 0x4000}};
-const Name kRoots[] = {{"HKCR", 0x80000000u}, {"HKCU", 0x80000001u}, {"HKLM", 0x80000002u},
-                       {"HKU", 0x80000003u}};
-const Name kEvents[] = {{"after_files", 1}, {"end_page", 2}, {"after_wizard", 3}, {"on_request", 4}};
+const NamedValue kWindows[] = {{"95", 0x2000},    {"98", 0x4000}, {"me", 0x8000},
+                               {"nt4", 0x10000},  {"2000", 0x20000}, {"xp", 0x40000},
+                               {"vista", 0x80000}};
+const NamedValue kReadOnly[] = {{"read_only", kExtraReadOnly}};
+const NamedValue kRegistration[] = {
+    {"component", 0}, {"registry_script", 0x2000}, {"type_library", 0x4000}};
+const NamedValue kEvents[] = {
+    {"after_files", 1}, {"end_page", 2}, {"after_wizard", 3}, {"on_request", 4}};
 // Bits 27-31 of the flags, counted from bit 27; deleting implies waiting.
-const Name kRunOptions[] = {{"document", 1},  {"wait", 2},           {"wait_and_delete", 6},
-                            {"ask_first", 8}, {"after_restart", 16}};
-const Name kDotNet[] = {{"1.0", 1}, {"1.1", 2}, {"2.0", 3}, {"3.0", 4}, {"3.5", 5}};
+const NamedValue kRunOptions[] = {{"document", 1},  {"wait", 2},           {"wait_and_delete", 6},
+                                  {"ask_first", 8}, {"after_restart", 16}};
+const NamedValue kDotNet[] = {{"1.0", 1}, {"1.1", 2}, {"2.0", 3}, {"3.0", 4}, {"3.5", 5}};
+const NamedValue kFileStorages[] = {{"zlib", kStoreZlib}, {"bzip2", kStoreBzip2}};
 
-std::string at(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
-std::string dot(const std::string& path, const char* key) { return path + "." + key; }
-
-struct Reader {
-  const std::string& base_dir;
-  BuildError& error;
-  bool fail(const std::string& field, const std::string& message) {
-    error.field = field;
-    error.message = message;
-    return false;
-  }
-  // An object whose every key is one of `known`.
-  bool check_object(const json& j, const std::string& path, const KeySet& known) {
-    if (!j.is_object()) return fail(path, "expected an object");
-    for (auto it = j.begin(); it != j.end(); ++it)
-      if (key_index(known, it.key()) < 0) return fail(dot(path, it.key().c_str()), "unknown field");
-    return true;
-  }
+// Where a record's bytes come from: the "source" file (its path, for its
+// times) or "hex".
+struct FileSource {
+  bool given;
+  std::string path;
 };
 
-bool number(Reader& r, const json& j, const std::string& path, uint64_t max, uint64_t& out) {
-  if (!j.is_number_unsigned() || j.get<uint64_t>() > max)
-    return r.fail(path, "expected an integer from 0 to " + std::to_string(max));
-  out = j.get<uint64_t>();
-  return true;
-}
-
-bool named(Reader& r, const json& j, const std::string& path, const Name* names, size_t count,
-           uint32_t& out) {
-  if (j.is_string()) {
-    for (size_t i = 0; i < count; ++i)
-      if (j.get<std::string>() == names[i].name) {
-        out = names[i].value;
-        return true;
-      }
-  }
-  std::string list;
-  for (size_t i = 0; i < count; ++i) list += std::string(i ? ", " : "") + names[i].name;
-  return r.fail(path, "expected one of " + list);
-}
-
-// A number, a name, or an array of names OR-ed together.
-bool flags(Reader& r, const json& j, const std::string& path, const Name* names, size_t count,
-           uint32_t& out) {
-  uint64_t v;
-  if (j.is_number()) {
-    if (!number(r, j, path, 0xFFFFFFFF, v)) return false;
-    out = (uint32_t)v;
-    return true;
-  }
-  if (!j.is_array()) return named(r, j, path, names, count, out);
-  out = 0;
-  for (size_t i = 0; i < j.size(); ++i) {
-    uint32_t bit;
-    if (!named(r, j[i], at(path, i), names, count, bit)) return false;
-    out |= bit;
-  }
-  return true;
-}
-
-bool text(Reader& r, const json& j, const std::string& path, std::string& out) {
-  std::string bad;
-  if (!j.is_string()) return r.fail(path, "expected a string");
-  if (!utf8_to_ansi(j.get<std::string>(), out, bad))
-    return r.fail(path, "cannot be stored as ANSI text: " + bad);
-  return true;
-}
-
 // "a.b.c.d" -> the two 32-bit halves of a fixed file version.
-bool dotted_version(Reader& r, const json& j, const std::string& path, uint32_t& high,
-                    uint32_t& low) {
+bool get_dotted_version(Reader& r, const json& j, const std::string& path, uint32_t& high,
+                        uint32_t& low) {
   unsigned v[4];
   char tail;
   if (!j.is_string() ||
       sscanf(j.get<std::string>().c_str(), "%u.%u.%u.%u%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4 ||
       v[0] > 0xFFFF || v[1] > 0xFFFF || v[2] > 0xFFFF || v[3] > 0xFFFF)
-    return r.fail(path, "expected \"a.b.c.d\" with parts up to 65535");
+    return fail(r, path, "expected \"a.b.c.d\" with parts up to 65535");
   high = v[0] << 16 | v[1];
   low = v[2] << 16 | v[3];
   return true;
@@ -118,235 +58,246 @@ bool modification_time(const std::string& file, uint64_t& filetime) {
   return true;
 }
 
-bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f,
-               Storage default_storage) {
-  if (!r.check_object(j, path, kFileKeys)) return false;
-  auto get = [&](const char* key) { return j.contains(key) ? &j[key] : nullptr; };
+// The record's strings, "path" first: the first keys of kFileKeys, in
+// their order.
+bool read_record_strings(Reader& r, const json& j, const std::string& path, FileEntry& f) {
+  for (int i = 0; i < kRecStringCount; ++i) {
+    const char* key = kFileKeys.keys[i];
+    const json* v = member(j, key);
+    if (v && !get_text(r, *v, dot(path, key), f.strings[i])) return false;
+  }
+  if (f.strings[kStrPackagePath].empty()) return fail(r, dot(path, "path"), "missing");
+  return true;
+}
+
+// "type" and "flags"; what the installer appends to the destination
+// folder must stay below it, or the installation would stop half-way: the
+// whole path for the installation, documents and application-data
+// folders, else its name.
+bool read_destination(Reader& r, const json& j, const std::string& path, FileEntry& f) {
   const json* v;
-  uint64_t n;
-  // The first keys name the record's strings, in their order.
-  for (int i = 0; i < kRecStringCount; ++i)
-    if ((v = get(kFileKeys.keys[i])) && !text(r, *v, dot(path, kFileKeys.keys[i]), f.strings[i]))
-      return false;
-  if (f.strings[0].empty()) return r.fail(dot(path, "path"), "missing");
-  if ((v = get("type"))) {
-    if (v->is_number()) {
-      if (!number(r, *v, dot(path, "type"), kDestTypeCount - 1, n)) return false;
-      f.type = (uint32_t)n;
-    } else if (!named(r, *v, dot(path, "type"), kDestinationNames, kDestTypeCount, f.type)) {
-      return false;
-    }
-  }
-  if (f.type == kDestNamedFolder && f.strings[kStrTargetFolder].empty())
-    return r.fail(dot(path, "target_folder"), "missing (destination type named_folder)");
-  if ((v = get("flags")) && !flags(r, *v, dot(path, "flags"), kFileFlagNames, 16, f.flags))
+  if ((v = member(j, "type")) && !get_named_or_number(r, *v, dot(path, "type"), kDestinationNames,
+                                                      kDestTypeCount - 1, f.type))
     return false;
-  // What the installer appends to the destination folder must stay below
-  // it, or the installation would stop half-way: the whole path for the
-  // installation, documents and application-data folders, else its name.
-  if (!(f.flags & kFileSourceRelative)) {
-    const std::string& p = f.strings[0];
-    bool whole = f.type == kDestInstallDir || f.type == kDestDocuments || f.type == kDestAppData;
-    size_t last = p.rfind('\\');
-    std::string appended = whole || last == std::string::npos ? p : p.substr(last + 1);
-    if (!stays_below(appended.c_str()))
-      return r.fail(dot(path, "path"),
-                    "leads out of its folder (\"..\", a drive, \":\" or a leading \"\\\")");
-  }
-  uint32_t windows = kFileVersionMask;
-  if ((v = get("windows")) && !flags(r, *v, dot(path, "windows"), kWindows, 7, windows))
+  if (f.type == kDestNamedFolder && f.strings[kStrTargetFolder].empty())
+    return fail(r, dot(path, "target_folder"), "missing (destination type named_folder)");
+  if ((v = member(j, "flags")) &&
+      !get_flags(r, *v, dot(path, "flags"), kFileFlagNames, 0xFFFFFFFF, f.flags))
+    return false;
+  if (f.flags & kFileSourceRelative) return true;
+  const std::string& p = f.strings[kStrPackagePath];
+  bool whole = f.type == kDestInstallDir || f.type == kDestDocuments || f.type == kDestAppData;
+  size_t last = p.rfind('\\');
+  std::string appended = whole || last == std::string::npos ? p : p.substr(last + 1);
+  if (!stays_below(appended.c_str()))
+    return fail(r, dot(path, "path"),
+                "leads out of its folder (\"..\", a drive, \":\" or a leading \"\\\")");
+  return true;
+}
+
+// The Windows versions the record is for (default all), its extra flags
+// and how it registers as a component.
+bool read_windows_and_extras(Reader& r, const json& j, const std::string& path, FileEntry& f) {
+  const json* v;
+  uint32_t windows = kFileVersionMask, registration = 0;
+  if ((v = member(j, "windows")) &&
+      !get_flags(r, *v, dot(path, "windows"), kWindows, 0xFFFFFFFF, windows))
     return false;
   f.flags |= windows & kFileVersionMask;
-  if ((v = get("extra_flags"))) {
-    const Name read_only[] = {{"read_only", kExtraReadOnly}};
-    if (!flags(r, *v, dot(path, "extra_flags"), read_only, 1, f.extra_flags)) return false;
-  }
-  // Run fields: a number, or names for the event, the options and the
-  // .NET Framework version a prerequisite installs.
-  struct NamedField {
-    const char* key;
-    const Name* names;
-    size_t count;
-    uint64_t max;
-    uint32_t* target;
-    int shift;
-    bool combined;  // an array of names OR-ed together
-  } named_fields[] = {{"event", kEvents, 4, 7, &f.flags, 24, false},
-                      {"run_options", kRunOptions, 5, 31, &f.flags, 27, true},
-                      {"dotnet", kDotNet, 5, 7, &f.extra_flags, 20, false}};
-  for (const NamedField& field : named_fields) {
-    if (!(v = get(field.key))) continue;
-    uint32_t value;
-    if (v->is_number()) {
-      if (!number(r, *v, dot(path, field.key), field.max, n)) return false;
-      value = (uint32_t)n;
-    } else if (!(field.combined ? flags : named)(r, *v, dot(path, field.key), field.names,
-                                                  field.count, value)) {
-      return false;
-    }
-    *field.target |= value << field.shift;
-  }
-  struct Field {
-    const char* key;
-    uint32_t max, shift;
-  } fields[] = {{"menu_show", 3, 0}, {"desktop_show", 3, 2}};
-  for (const Field& field : fields) {
-    if (!(v = get(field.key))) continue;
-    if (!number(r, *v, dot(path, field.key), field.max, n)) return false;
-    f.extra_flags |= (uint32_t)n << field.shift;
-  }
-  if ((v = get("registration"))) {
-    uint32_t kind;
-    if (!named(r, *v, dot(path, "registration"), kRegistration, 3, kind)) return false;
-    f.extra_flags |= kind;
-  }
-  if ((v = get("icon_index"))) {
-    if (!number(r, *v, dot(path, "icon_index"), 0xFFFF, n)) return false;
-    f.icon_index = (uint16_t)n;
-  }
-  if ((v = get("uninstaller"))) {
-    if (!v->is_boolean()) return r.fail(dot(path, "uninstaller"), "expected true or false");
-    if (v->get<bool>()) f.state |= kStateUninstaller;
-  }
+  if ((v = member(j, "extra_flags")) &&
+      !get_flags(r, *v, dot(path, "extra_flags"), kReadOnly, 0xFFFFFFFF, f.extra_flags))
+    return false;
+  if ((v = member(j, "registration")) &&
+      !get_named(r, *v, dot(path, "registration"), kRegistration, registration))
+    return false;
+  f.extra_flags |= registration;
+  return true;
+}
 
-  // Stored as a patch against an earlier file: its index in this language's
-  // files, or {"language": L, "file": i}.
-  if ((v = get("patch_base"))) {
-    f.state |= kStatePatch;
-    f.base_list = kOwnLanguage;
-    const json* index = v;
-    if (v->is_object()) {
-      index = v->contains("file") ? &(*v)["file"] : nullptr;
-      if (!index || !r.check_object(*v, dot(path, "patch_base"), kPatchBaseKeys))
-        return r.fail(dot(path, "patch_base"), "expected {\"language\", \"file\"}");
-      if (v->contains("language")) {
-        if (!number(r, (*v)["language"], dot(path, "patch_base.language"), kMaxLanguageRecords - 1, n))
-          return false;
-        f.base_list = (uint16_t)n;
-      }
-    }
-    if (!number(r, *index, dot(path, "patch_base"), 0xFFFFFFFE, n)) return false;
-    f.base_index = (uint32_t)n;
-  }
+// When a program runs, how (its options), and which .NET Framework version
+// a prerequisite installs: numbers, or names.
+bool read_run_fields(Reader& r, const json& j, const std::string& path, FileEntry& f) {
+  const json* v;
+  uint32_t event = 0, options = 0, dotnet = 0;
+  if ((v = member(j, "event")) &&
+      !get_named_or_number(r, *v, dot(path, "event"), kEvents, 7, event))
+    return false;
+  if ((v = member(j, "run_options")) &&
+      !get_flags(r, *v, dot(path, "run_options"), kRunOptions, 31, options))
+    return false;
+  if ((v = member(j, "dotnet")) &&
+      !get_named_or_number(r, *v, dot(path, "dotnet"), kDotNet, 7, dotnet))
+    return false;
+  f.flags |= event << 24 | options << 27;
+  f.extra_flags |= dotnet << 20;
+  return true;
+}
 
-  // Content: the installed bytes, from a file or hex digits.
-  std::string source;
-  const json* source_field = get("source");
-  const json* hex = get("hex");
-  if (source_field && hex) return r.fail(path, "give either \"source\" or \"hex\", not both");
-  bool has_content = source_field || hex;
-  if (source_field) {
-    if (!source_field->is_string() || source_field->get<std::string>().empty())
-      return r.fail(dot(path, "source"), "expected a file name");
-    source = resolve_path(r.base_dir, source_field->get<std::string>());
-    if (!read_whole_file(source, f.content))
-      return r.fail(dot(path, "source"), cannot_read(source_field->get<std::string>()));
-  } else if (hex) {
-    std::string digits;
-    if (!hex->is_string()) return r.fail(dot(path, "hex"), "expected hex digits");
-    for (char c : hex->get<std::string>())
-      if (c != ' ') digits += c;
-    unsigned byte;
-    for (size_t i = 0; i < digits.size(); i += 2) {
-      if (i + 1 >= digits.size() || !isxdigit((unsigned char)digits[i]) ||
-          !isxdigit((unsigned char)digits[i + 1]) || sscanf(digits.c_str() + i, "%2x", &byte) != 1)
-        return r.fail(dot(path, "hex"), "expected an even number of hex digits");
-      f.content.push_back((uint8_t)byte);
-    }
-  }
-  // Folders, external and source-relative files have no stream; the
-  // uninstaller always has one (at least the placeholder of its data).
+// How the shortcuts show the program (a ShowWindow state each) and the
+// icon they take from it.
+bool read_shortcut_fields(Reader& r, const json& j, const std::string& path, FileEntry& f) {
+  const json* v;
+  uint32_t menu = 0, desktop = 0, icon = 0;
+  if ((v = member(j, "menu_show")) && !get_u32(r, *v, dot(path, "menu_show"), 3, menu))
+    return false;
+  if ((v = member(j, "desktop_show")) && !get_u32(r, *v, dot(path, "desktop_show"), 3, desktop))
+    return false;
+  if ((v = member(j, "icon_index")) && !get_u32(r, *v, dot(path, "icon_index"), 0xFFFF, icon))
+    return false;
+  f.extra_flags |= menu | desktop << 2;
+  f.icon_index = (uint16_t)icon;
+  return true;
+}
+
+// Stored as a patch against an earlier file: its index in this language's
+// files, or {"language": L, "file": i}.
+bool read_patch_base(Reader& r, const json& j, const std::string& path, FileEntry& f) {
+  f.state |= kStatePatch;
+  f.base_list = kOwnLanguage;
+  if (!j.is_object()) return get_u32(r, j, path, 0xFFFFFFFE, f.base_index);
+  const json* file;
+  if (!check_object(r, j, path, kPatchBaseKeys) || !(file = required(r, j, path, "file")) ||
+      !get_u32(r, *file, dot(path, "file"), 0xFFFFFFFE, f.base_index))
+    return false;
+  uint32_t language = kOwnLanguage;
+  const json* v = member(j, "language");
+  if (v && !get_u32(r, *v, dot(path, "language"), kMaxLanguageRecords - 1, language))
+    return false;
+  f.base_list = (uint16_t)language;
+  return true;
+}
+
+// The installed bytes, how they are stored, and the size of a record
+// without a stream. Folders, external and source-relative files have no
+// stream; the uninstaller always has one (at least the placeholder of its
+// data).
+bool read_content(Reader& r, const json& j, const std::string& path, FileEntry& f,
+                  FileSource& source) {
+  source.given = member(j, "source") || member(j, "hex");
+  if (source.given && !get_content(r, j, path, "source", f.content, &source.path)) return false;
   f.has_stream = !(f.flags & (kFileFolder | kFileExternal | kFileSourceRelative));
-  if (f.has_stream && !has_content && !(f.state & kStateUninstaller))
-    return r.fail(path, "missing \"source\" or \"hex\"");
+  if (f.has_stream && !source.given && !(f.state & kStateUninstaller))
+    return fail(r, path, "missing \"source\" or \"hex\"");
   f.size = (uint32_t)f.content.size();
-  if ((v = get("size"))) {
-    if (f.has_stream) return r.fail(dot(path, "size"), "only for records without a stream");
-    if (!number(r, *v, dot(path, "size"), 0xFFFFFFFF, n)) return false;
-    f.size = (uint32_t)n;
+  const json* v;
+  if ((v = member(j, "size"))) {
+    if (f.has_stream) return fail(r, dot(path, "size"), "only for records without a stream");
+    if (!get_u32(r, *v, dot(path, "size"), 0xFFFFFFFF, f.size)) return false;
   }
-  Storage storage = default_storage == kStorePlain ? kStoreZlib : default_storage;
-  if ((v = get("storage"))) {
-    const Name storages[] = {{"zlib", kStoreZlib}, {"bzip2", kStoreBzip2}};
-    uint32_t s;
-    if (!named(r, *v, dot(path, "storage"), storages, 2, s)) return false;
-    storage = (Storage)s;
-  }
+  uint32_t storage = r.default_storage == kStorePlain ? kStoreZlib : r.default_storage;
+  if ((v = member(j, "storage")) &&
+      !get_named(r, *v, dot(path, "storage"), kFileStorages, storage))
+    return false;
   f.method = (uint8_t)storage;
+  return true;
+}
 
-  if (f.flags & (kFileVersionCheck | kFileLanguageCheck)) {
-    // Given, or read from the source's version resource.
-    FileVersion version = {0, 0, 0};
-    bool found = has_content && read_file_version(f.content, version);
-    f.version_high = version.high;
-    f.version_low = version.low;
-    f.translation = version.translation;
-    if ((v = get("version")) &&
-        !dotted_version(r, *v, dot(path, "version"), f.version_high, f.version_low))
-      return false;
-    if ((v = get("translation"))) {
-      if (!number(r, *v, dot(path, "translation"), 0xFFFFFFFF, n)) return false;
-      f.translation = (uint32_t)n;
-    }
-    if (!found && !(get("version") && get("translation")))
-      return r.fail(path, "version or language check: the source has no version resource; give "
-                          "\"version\" and \"translation\"");
+// For a version or language check: "version" and "translation", or what
+// the source's version resource says.
+bool read_version(Reader& r, const json& j, const std::string& path, FileEntry& f,
+                  const FileSource& source) {
+  FileVersion version = {0, 0, 0};
+  bool found = source.given && read_file_version(f.content, version);
+  f.version_high = version.high;
+  f.version_low = version.low;
+  f.translation = version.translation;
+  const json* given = member(j, "version");
+  const json* translation = member(j, "translation");
+  if (given && !get_dotted_version(r, *given, dot(path, "version"), f.version_high, f.version_low))
+    return false;
+  if (translation && !get_u32(r, *translation, dot(path, "translation"), 0xFFFFFFFF, f.translation))
+    return false;
+  if (!found && !(given && translation))
+    return fail(r, path, "version or language check: the source has no version resource; give "
+                         "\"version\" and \"translation\"");
+  return true;
+}
+
+// For flag "times": the three FILETIMEs given, else the source's
+// modification time for all three.
+bool read_times(Reader& r, const json& j, const std::string& path, FileEntry& f,
+                const FileSource& source) {
+  const json* v = member(j, "times");
+  if (!v) {
+    if (source.path.empty() || !modification_time(source.path, f.times[2]))
+      return fail(r, path, "flag times: no \"times\" and no source file to take them from");
+    f.times[0] = f.times[1] = f.times[2];
+    return true;
   }
-  if (f.flags & kFileTimes) {
-    if ((v = get("times"))) {
-      if (!v->is_array() || v->size() != 3) return r.fail(dot(path, "times"), "expected 3 FILETIMEs");
-      for (int i = 0; i < 3; ++i)
-        if (!number(r, (*v)[i], at(dot(path, "times"), i), UINT64_MAX, f.times[i])) return false;
-    } else {
-      if (source.empty() || !modification_time(source, f.times[2]))
-        return r.fail(path, "flag times: no \"times\" and no source file to take them from");
-      f.times[0] = f.times[1] = f.times[2];
-    }
+  std::string p = dot(path, "times");
+  if (!v->is_array() || v->size() != 3) return fail(r, p, "expected 3 FILETIMEs");
+  for (size_t i = 0; i < 3; ++i)
+    if (!get_u64(r, (*v)[i], at(p, i), f.times[i])) return false;
+  return true;
+}
+
+bool read_file(Reader& r, const json& j, const std::string& path, FileEntry& f) {
+  bool uninstaller = false;
+  const json* v;
+  if (!check_object(r, j, path, kFileKeys) || !read_record_strings(r, j, path, f) ||
+      !read_destination(r, j, path, f) || !read_windows_and_extras(r, j, path, f) ||
+      !read_run_fields(r, j, path, f) || !read_shortcut_fields(r, j, path, f))
+    return false;
+  if ((v = member(j, "uninstaller")) && !get_bool(r, *v, dot(path, "uninstaller"), uninstaller))
+    return false;
+  if (uninstaller) f.state |= kStateUninstaller;
+  if ((v = member(j, "patch_base")) && !read_patch_base(r, *v, dot(path, "patch_base"), f))
+    return false;
+  FileSource source = {false, ""};
+  return read_content(r, j, path, f, source) &&
+         (!(f.flags & (kFileVersionCheck | kFileLanguageCheck)) ||
+          read_version(r, j, path, f, source)) &&
+         (!(f.flags & kFileTimes) || read_times(r, j, path, f, source));
+}
+
+bool read_files(Reader& r, const json& j, const std::string& path, LanguageSettings& lang) {
+  if (!check_array(r, j, path)) return false;
+  lang.has_files = true;
+  lang.files.resize(j.size());
+  int uninstallers = 0;
+  for (size_t i = 0; i < j.size(); ++i) {
+    FileEntry& f = lang.files[i];
+    if (!read_file(r, j[i], at(path, i), f)) return false;
+    if (!(f.state & kStatePatch)) f.base_index = (uint32_t)i;
+    if (!(f.state & kStateUninstaller)) continue;
+    if (++uninstallers > 1) return fail(r, at(path, i), "a second uninstaller");
+    lang.own_uninstaller = !member(j[i], "source") && !member(j[i], "hex");
+  }
+  return true;
+}
+
+bool read_uninstall_keys(Reader& r, const json& j, const std::string& path,
+                         LanguageSettings& lang) {
+  if (!check_array(r, j, path)) return false;
+  lang.has_uninstall_keys = true;
+  for (size_t i = 0; i < j.size(); ++i) {
+    std::string p = at(path, i);
+    const json *root, *key;
+    uint32_t index;
+    UninstallKey k;
+    if (!check_object(r, j[i], p, kUninstallKeyKeys) || !(root = required(r, j[i], p, "root")) ||
+        !(key = required(r, j[i], p, "key")) ||
+        !get_named(r, *root, dot(p, "root"), kRootNames, 4, index) ||
+        !get_text(r, *key, dot(p, "key"), k.key))
+      return false;
+    k.root = kKeyClassesRoot + index;
+    lang.uninstall_keys.push_back(k);
   }
   return true;
 }
 
 }  // namespace
 
-bool read_language_files(const json& language, const std::string& path,
-                         const std::string& base_dir, Storage default_storage,
-                         LanguageSettings& lang, BuildError& error) {
-  Reader r{base_dir, error};
-  if (language.contains("files")) {
-    const json& files = language["files"];
-    std::string p = dot(path, "files");
-    if (!files.is_array()) return r.fail(p, "expected an array");
-    lang.has_files = true;
-    lang.files.resize(files.size());
-    int uninstallers = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-      if (!read_file(r, files[i], at(p, i), lang.files[i], default_storage)) return false;
-      FileEntry& f = lang.files[i];
-      if (!(f.state & kStatePatch)) f.base_index = (uint32_t)i;
-      if (!(f.state & kStateUninstaller)) continue;
-      if (++uninstallers > 1) return r.fail(at(p, i), "a second uninstaller");
-      lang.own_uninstaller = !files[i].contains("source") && !files[i].contains("hex");
-    }
-  }
-  if (language.contains("uninstall_keys")) {
-    const json& keys = language["uninstall_keys"];
-    std::string p = dot(path, "uninstall_keys");
-    if (!keys.is_array()) return r.fail(p, "expected an array");
-    lang.has_uninstall_keys = true;
-    for (size_t i = 0; i < keys.size(); ++i) {
-      const json& k = keys[i];
-      if (!r.check_object(k, at(p, i), kUninstallKeyKeys) || !k.contains("root") ||
-          !k.contains("key"))
-        return r.fail(at(p, i), "expected {\"root\", \"key\"}");
-      UninstallKey key;
-      if (!named(r, k["root"], dot(at(p, i), "root"), kRoots, 4, key.root) ||
-          !text(r, k["key"], dot(at(p, i), "key"), key.key))
-        return false;
-      lang.uninstall_keys.push_back(key);
-    }
-  }
-  return true;
+bool read_language_files(Reader& r, const json& language, const std::string& path,
+                         LanguageSettings& lang) {
+  const json* v;
+  if ((v = member(language, "files")) && !read_files(r, *v, dot(path, "files"), lang))
+    return false;
+  return !(v = member(language, "uninstall_keys")) ||
+         read_uninstall_keys(r, *v, dot(path, "uninstall_keys"), lang);
 }
+
+}  // namespace manifest_reader
 
 namespace {
 

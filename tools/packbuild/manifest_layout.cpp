@@ -7,18 +7,19 @@
 //              "edit_colour", "side_panel": {width, colour, picture, flags},
 //              "banner": {height, colour, text_colour, picture, flags,
 //                         controls}, "controls": [control, ...]}, ...]
-//   control: {"kind": "richtext", "id": 1000, "rect": [l, t, r or "fill", b],
-//             "style", "exstyle", "flags"}
+//   control: {"kind": "richtext", "id": 1000 or "text1",
+//             "rect": [l, t, r or "fill", b], "style", "exstyle", "flags"}
+// Pages are given by number or by name ("welcome", "licence", ...).
 #include <stdio.h>
 
 #include "bitmap.h"
-#include "manifest_json.h"
+#include "manifest_reader.h"
 
-namespace manifest_json {
+namespace manifest_reader {
 
 namespace {
 
-const Name kControlKinds[] = {
+const NamedValue kControlKinds[] = {
     {"static", kControlStatic},     {"edit", kControlEdit},   {"button", kControlButton},
     {"checkbox", kControlCheckbox}, {"radio", kControlRadio}, {"group", kControlGroup},
     {"progress", kControlProgress}, {"richtext", kControlRichText}};
@@ -29,7 +30,7 @@ const uint32_t kClientEdge = 0x200;
 // The common window, edit, button, static and progress styles. Values of
 // one family may overlap (BS_ kinds are numbers, not bits): names are OR'd
 // as given.
-const Name kStyles[] = {
+const NamedValue kStyles[] = {
     {"WS_CHILD", kChild},          {"WS_VISIBLE", kVisible},     {"WS_DISABLED", 0x08000000},
     {"WS_CLIPSIBLINGS", 0x04000000}, {"WS_BORDER", 0x00800000},  {"WS_VSCROLL", 0x00200000},
     {"WS_HSCROLL", 0x00100000},    {"WS_GROUP", 0x00020000},     {"WS_TABSTOP", kTabStop},
@@ -44,20 +45,15 @@ const Name kStyles[] = {
     {"SS_LEFT", 0x0},              {"SS_CENTER", 0x1},           {"SS_RIGHT", 0x2},
     {"SS_ETCHEDHORZ", 0x10},       {"SS_ETCHEDFRAME", 0x12},     {"SS_NOPREFIX", 0x80},
     {"SS_CENTERIMAGE", 0x200},     {"SS_SUNKEN", 0x1000},        {"PBS_SMOOTH", 0x1}};
-const Name kExStyles[] = {{"WS_EX_TRANSPARENT", 0x20},   {"WS_EX_CLIENTEDGE", kClientEdge},
+const NamedValue kExStyles[] = {{"WS_EX_TRANSPARENT", 0x20},   {"WS_EX_CLIENTEDGE", kClientEdge},
                           {"WS_EX_STATICEDGE", 0x20000}, {"WS_EX_NOPARENTNOTIFY", 0x4}};
-const Name kControlFlags[] = {{"edit_colour", kControlEditColour}};
-const Name kSideFlags[] = {
+const NamedValue kControlFlags[] = {{"edit_colour", kControlEditColour}};
+const NamedValue kSideFlags[] = {
     {"etched_line", kPageSideLine}, {"centred", kPageSideCentred}, {"sunken", kPageSideSunken}};
-const Name kBannerFlags[] = {{"etched_line", kPageBannerLine},
+const NamedValue kBannerFlags[] = {{"etched_line", kPageBannerLine},
                              {"centred", kPageBannerCentred},
                              {"sunken", kPageBannerSunken},
                              {"picture_right", kPageBannerPictureRight}};
-
-template <size_t N>
-size_t count_of(const Name (&)[N]) {
-  return N;
-}
 
 // The style a control of a kind gets when the manifest gives none.
 void default_style(uint16_t kind, uint32_t& style, uint32_t& exstyle) {
@@ -76,92 +72,92 @@ void default_style(uint16_t kind, uint32_t& style, uint32_t& exstyle) {
   }
 }
 
-bool read_control(Reader& r, const json& j, const std::string& path, ControlRecord& c) {
-  if (!check_object(r, j, path, kControlKeys)) return false;
-  c = ControlRecord();
-  const json* v = member(j, "kind");
-  if (!v) return fail(r, dot(path, "kind"), "missing");
-  uint32_t n;
-  if (v->is_string()) {
-    if (!get_named(r, *v, dot(path, "kind"), kControlKinds, count_of(kControlKinds), n))
-      return false;
-  } else if (!get_u32(r, *v, dot(path, "kind"), 0xFFFF, n)) {
-    return false;
-  }
-  c.kind = (uint16_t)n;
-  if (!(v = member(j, "id"))) return fail(r, dot(path, "id"), "missing");
-  if (!get_u32(r, *v, dot(path, "id"), 0xFFFF, n)) return false;
-  c.id = (uint16_t)n;
-
-  std::string p = dot(path, "rect");
-  if (!(v = member(j, "rect"))) return fail(r, p, "missing");
-  if (!v->is_array() || v->size() != 4) return fail(r, p, "expected [left, top, right, bottom]");
+// [left, top, right or "fill", bottom].
+bool read_rect(Reader& r, const json& j, const std::string& path, ControlRecord& c) {
+  if (!j.is_array() || j.size() != 4) return fail(r, path, "expected [left, top, right, bottom]");
   int32_t* edges[] = {&c.left, &c.top, &c.right, &c.bottom};
   for (size_t i = 0; i < 4; ++i) {
-    const json& e = (*v)[i];
-    if (i == 2 && e.is_string() && e.get<std::string>() == "fill") {
+    if (i == 2 && j[i].is_string() && j[i].get<std::string>() == "fill") {
       c.right = kControlFill;
       continue;
     }
-    if (!get_i32(r, e, at(p, i), *edges[i])) return false;
+    if (!get_i32(r, j[i], at(path, i), *edges[i])) return false;
   }
   // The installer reads 0xFFFF as "fill"; a control really reaching that
   // far right must say so.
-  if (c.right == kControlFill && !(*v)[2].is_string())
-    return fail(r, at(p, 2), "65535 means \"fill\": write \"fill\"");
+  if (c.right == kControlFill && !j[2].is_string())
+    return fail(r, at(path, 2), "65535 means \"fill\": write \"fill\"");
+  return true;
+}
 
+// "style", "exstyle" and "flags"; without a style, the kind's own.
+bool read_styles(Reader& r, const json& j, const std::string& path, ControlRecord& c) {
   default_style(c.kind, c.style, c.exstyle);
+  const json* v;
   if ((v = member(j, "style"))) {
-    if (!get_flags(r, *v, dot(path, "style"), kStyles, count_of(kStyles), 0xFFFFFFFF, c.style))
-      return false;
+    if (!get_flags(r, *v, dot(path, "style"), kStyles, 0xFFFFFFFF, c.style)) return false;
     // Without it CreateWindowEx makes a window of its own, not a control.
     if (!(c.style & kChild)) return fail(r, dot(path, "style"), "lacks WS_CHILD");
   }
   if ((v = member(j, "exstyle")) &&
-      !get_flags(r, *v, dot(path, "exstyle"), kExStyles, count_of(kExStyles), 0xFFFFFFFF,
-                 c.exstyle))
+      !get_flags(r, *v, dot(path, "exstyle"), kExStyles, 0xFFFFFFFF, c.exstyle))
     return false;
-  if ((v = member(j, "flags")) &&
-      !get_flags(r, *v, dot(path, "flags"), kControlFlags, count_of(kControlFlags), 0xFFFFFFFF,
-                 c.flags))
+  return !(v = member(j, "flags")) ||
+         get_flags(r, *v, dot(path, "flags"), kControlFlags, 0xFFFFFFFF, c.flags);
+}
+
+bool read_control(Reader& r, const json& j, const std::string& path, ControlRecord& c) {
+  c = ControlRecord();
+  const json *kind, *id, *rect;
+  uint32_t kind_value, id_value;
+  if (!check_object(r, j, path, kControlKeys) || !(kind = required(r, j, path, "kind")) ||
+      !get_named_or_number(r, *kind, dot(path, "kind"), kControlKinds, 0xFFFF, kind_value) ||
+      !(id = required(r, j, path, "id")) ||
+      !get_named_or_number(r, *id, dot(path, "id"), kControlNames, 0xFFFF, id_value))
     return false;
-  return true;
+  c.kind = (uint16_t)kind_value;
+  c.id = (uint16_t)id_value;
+  return (rect = required(r, j, path, "rect")) && read_rect(r, *rect, dot(path, "rect"), c) &&
+         read_styles(r, j, path, c);
 }
 
 bool read_controls(Reader& r, const json& j, const std::string& path,
                    std::vector<ControlRecord>& controls) {
-  if (!j.is_array()) return fail(r, path, "expected an array");
-  if (j.size() > 0xFFFF) return fail(r, path, "more than 65535 controls");
+  if (!check_array(r, j, path, 0xFFFF)) return false;
   controls.resize(j.size());
   for (size_t i = 0; i < j.size(); ++i)
     if (!read_control(r, j[i], at(path, i), controls[i])) return false;
   return true;
 }
 
+// A .bmp file, named by its file name, or {"name", "file"}.
+bool read_picture(Reader& r, const json& j, const std::string& path, PagePicture& picture) {
+  const json* file = &j;
+  std::string p = path;
+  if (j.is_object()) {
+    if (!check_object(r, j, path, kPictureKeys) || !(file = required(r, j, path, "file")))
+      return false;
+    p = dot(path, "file");
+  }
+  const json* name = j.is_object() ? member(j, "name") : nullptr;
+  Bytes bmp;
+  std::string problem;
+  if (!get_string(r, *file, p, picture.name) ||
+      (name && !get_string(r, *name, dot(path, "name"), picture.name)) ||
+      !read_file_field(r, *file, p, bmp))
+    return false;
+  return packed_dib(bmp, picture.dib, problem) || fail(r, p, problem);
+}
+
 bool read_pictures(Reader& r, const json& j, const std::string& path,
                    std::vector<PagePicture>& pictures) {
-  if (!j.is_array()) return fail(r, path, "expected an array");
+  if (!check_array(r, j, path)) return false;
   pictures.resize(j.size());
   for (size_t i = 0; i < j.size(); ++i) {
-    std::string p = at(path, i);
-    const json* file = &j[i];
-    if (j[i].is_object()) {
-      if (!check_object(r, j[i], p, kPictureKeys)) return false;
-      if (!(file = member(j[i], "file"))) return fail(r, dot(p, "file"), "missing");
-      p = dot(p, "file");
-    }
-    std::string name;
-    if (!get_string(r, *file, p, name)) return false;
-    if (j[i].is_object() && member(j[i], "name") &&
-        !get_string(r, j[i]["name"], dot(at(path, i), "name"), name))
-      return false;
-    Bytes bmp;
-    std::string problem;
-    if (!read_file_field(r, *file, p, bmp)) return false;
-    if (!packed_dib(bmp, pictures[i].dib, problem)) return fail(r, p, problem);
+    if (!read_picture(r, j[i], at(path, i), pictures[i])) return false;
     for (size_t k = 0; k < i; ++k)
-      if (pictures[k].name == name) return fail(r, at(path, i), "a second picture \"" + name + "\"");
-    pictures[i].name = name;
+      if (pictures[k].name == pictures[i].name)
+        return fail(r, at(path, i), "a second picture \"" + pictures[i].name + "\"");
   }
   return true;
 }
@@ -205,7 +201,7 @@ bool read_side_panel(Reader& r, const json& j, const std::string& path,
       !get_picture(r, *v, dot(path, "picture"), design.pictures, page.side_picture))
     return false;
   if ((v = member(j, "flags")) &&
-      !get_flags(r, *v, dot(path, "flags"), kSideFlags, count_of(kSideFlags), 0xFFFFFFFF, flags))
+      !get_flags(r, *v, dot(path, "flags"), kSideFlags, 0xFFFFFFFF, flags))
     return false;
   page.flags |= flags;
   return true;
@@ -227,8 +223,7 @@ bool read_banner(Reader& r, const json& j, const std::string& path, const Layout
       !get_picture(r, *v, dot(path, "picture"), design.pictures, page.banner_picture))
     return false;
   if ((v = member(j, "flags")) &&
-      !get_flags(r, *v, dot(path, "flags"), kBannerFlags, count_of(kBannerFlags), 0xFFFFFFFF,
-                 flags))
+      !get_flags(r, *v, dot(path, "flags"), kBannerFlags, 0xFFFFFFFF, flags))
     return false;
   page.flags |= flags;
   if ((v = member(j, "controls")) &&
@@ -243,11 +238,10 @@ bool read_page(Reader& r, const json& j, const std::string& path, const LayoutDe
   page = PageRecord();
   page.colour = page.text_colour = page.edit_colour = 0xFFFFFFFF;
   page.side_colour = page.banner_colour = page.banner_text_colour = 0xFFFFFFFF;
-  const json* v = member(j, "page");
-  if (!v) return fail(r, dot(path, "page"), "missing");
-  uint32_t n;
-  if (!get_u32(r, *v, dot(path, "page"), kPageTableUsed - 1, n)) return false;
-  page.number = (int)n;
+  const json* v = required(r, j, path, "page");
+  uint8_t number;
+  if (!v || !get_page(r, *v, dot(path, "page"), number)) return false;
+  page.number = number;
   if ((v = member(j, "flags")) && !get_u32(r, *v, dot(path, "flags"), 0xFFFFFFFF, page.flags))
     return false;
   struct ColourField {
@@ -269,20 +263,21 @@ bool read_page(Reader& r, const json& j, const std::string& path, const LayoutDe
 }
 
 // "like": N starts the entry from the entry of page N, given earlier in the
-// list; the entry's own fields replace that page's fields whole.
+// list (`earlier`, read as `records`); the entry's own fields replace that
+// page's fields whole.
 bool resolve_like(Reader& r, const json& page, const std::string& path,
-                  const std::vector<json>& earlier, json& out) {
+                  const std::vector<json>& earlier, const std::vector<PageRecord>& records,
+                  json& out) {
   const json* like = member(page, "like");
   if (!page.is_object() || !like) {
     out = page;
     return true;
   }
-  uint32_t n;
-  if (!get_u32(r, *like, dot(path, "like"), kPageTableUsed - 1, n)) return false;
-  for (const json& e : earlier) {
-    const json* number = member(e, "page");
-    if (number && number->is_number_unsigned() && number->get<uint32_t>() == n) {
-      out = e;
+  uint8_t n;
+  if (!get_page(r, *like, dot(path, "like"), n)) return false;
+  for (size_t i = 0; i < earlier.size(); ++i) {
+    if (records[i].number == n) {
+      out = earlier[i];
       out.update(page);
       out.erase("like");
       return true;
@@ -291,28 +286,18 @@ bool resolve_like(Reader& r, const json& page, const std::string& path,
   return fail(r, dot(path, "like"), "no page " + std::to_string(n) + " earlier in layout.pages");
 }
 
-}  // namespace
-
-bool read_layout_design(Reader& r, const json& j, const std::string& path, LayoutDesign& d) {
-  const json* v;
-  if ((v = member(j, "pictures")) && !read_pictures(r, *v, dot(path, "pictures"), d.pictures))
-    return false;
-  if ((v = member(j, "button_bar_controls")) &&
-      !read_controls(r, *v, dot(path, "button_bar_controls"), d.button_bar))
-    return false;
-  if (!(v = member(j, "pages"))) return true;
-  std::string p = dot(path, "pages");
-  if (!v->is_array()) return fail(r, p, "expected an array");
+bool read_pages(Reader& r, const json& j, const std::string& path, LayoutDesign& d) {
+  if (!check_array(r, j, path)) return false;
   std::vector<json> resolved;
   bool seen[kPageTableUsed] = {};
-  for (size_t i = 0; i < v->size(); ++i) {
+  for (size_t i = 0; i < j.size(); ++i) {
     json page;
     PageRecord record;
-    if (!resolve_like(r, (*v)[i], at(p, i), resolved, page) ||
-        !read_page(r, page, at(p, i), d, record))
+    if (!resolve_like(r, j[i], at(path, i), resolved, d.pages, page) ||
+        !read_page(r, page, at(path, i), d, record))
       return false;
     if (seen[record.number])
-      return fail(r, dot(at(p, i), "page"), "page " + std::to_string(record.number) + " twice");
+      return fail(r, dot(at(path, i), "page"), "page " + std::to_string(record.number) + " twice");
     seen[record.number] = true;
     resolved.push_back(page);
     d.pages.push_back(record);
@@ -324,6 +309,18 @@ bool read_layout_design(Reader& r, const json& j, const std::string& path, Layou
       if (record.number == n) ordered.push_back(record);
   d.pages.swap(ordered);
   return true;
+}
+
+}  // namespace
+
+bool read_layout_design(Reader& r, const json& j, const std::string& path, LayoutDesign& d) {
+  const json* v;
+  if ((v = member(j, "pictures")) && !read_pictures(r, *v, dot(path, "pictures"), d.pictures))
+    return false;
+  if ((v = member(j, "button_bar_controls")) &&
+      !read_controls(r, *v, dot(path, "button_bar_controls"), d.button_bar))
+    return false;
+  return !(v = member(j, "pages")) || read_pages(r, *v, dot(path, "pages"), d);
 }
 
 bool check_page_sequences(Reader& r, const Manifest& m) {
@@ -342,4 +339,4 @@ bool check_page_sequences(Reader& r, const Manifest& m) {
   return true;
 }
 
-}  // namespace manifest_json
+}  // namespace manifest_reader

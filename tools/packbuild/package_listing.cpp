@@ -101,6 +101,20 @@ int stream_method(const std::string& path, const PackageListing& p, const Listed
   return -1;
 }
 
+// The disk files beside the installer, ".D01" on, as far as they go.
+void read_disks(const std::string& path, PackageListing& listing) {
+  for (int k = 1;; ++k) {
+    ListedDisk d;
+    d.path = disk_file_name(path, k);
+    OpenFile disk(d.path);
+    if (!is_valid(disk.h)) break;
+    uint8_t size[4];
+    d.file_size = file_size(disk.h);
+    d.data_held = read_exact(disk.h, size, 4) == kIoOk ? get_u32(size) : 0;
+    listing.disks.push_back(d);
+  }
+}
+
 }  // namespace
 
 int program_kind(const uint8_t* head, size_t size) {
@@ -154,16 +168,7 @@ int read_package(const std::string& path, PackageListing& listing) {
     listing.blocks.push_back(b);
     at = (uint32_t)next;
   }
-  for (int k = 1;; ++k) {
-    ListedDisk d;
-    d.path = disk_file_name(path, k);
-    OpenFile disk(d.path);
-    if (!is_valid(disk.h)) break;
-    uint8_t size[4];
-    d.file_size = file_size(disk.h);
-    d.data_held = read_exact(disk.h, size, 4) == kIoOk ? get_u32(size) : 0;
-    listing.disks.push_back(d);
-  }
+  read_disks(path, listing);
   for (ListedBlock& b : listing.blocks) {
     if (b.tag != kTagFileList || b.size == 0 || b.read_result != 0) continue;
     b.files_cut = !read_file_records(b.content, b.files);
@@ -299,6 +304,45 @@ static std::string describe_files(const ListedBlock& b, int language) {
   return out;
 }
 
+// What a block holds, after its head's line; `language` counts the
+// language records so far.
+static std::string describe_content(const std::string& path, const PackageListing& p,
+                                    const ListedBlock& b, int& language) {
+  std::string out;
+  if (b.tag == kTagLanguage && b.size != 0) {
+    ++language;
+    std::string version, product;
+    if (b.content.size() >= 28) {
+      version = ansi_to_utf8(text_at(b.content, get_u32(&b.content[kLangVersionName])));
+      product = ansi_to_utf8(text_at(b.content, get_u32(&b.content[kLangProductName])));
+    }
+    out += format("\n      language %d: version \"%s\", product \"%s\"", language,
+                  version.c_str(), product.c_str());
+  } else if (b.tag == kTagLayout && b.size != 0) {
+    out += describe_layout(b.content);
+  } else if (b.tag == kTagPagePictures && b.size != 0) {
+    out += describe_page_pictures(b.content);
+  } else if (b.tag == kTagScreenSizes && b.content.size() >= 4) {
+    uint32_t n = get_u32(&b.content[0]);
+    for (uint32_t i = 0; i < n && 4 + 8 * (uint64_t)i + 8 <= b.content.size(); ++i)
+      out += format("%s%ux%u", i ? ", " : ": ", get_u32(&b.content[4 + 8 * i]),
+                    get_u32(&b.content[8 + 8 * i]));
+  } else if (b.tag == kTagBackgroundTitle) {
+    std::string title(b.content.begin(), b.content.end());
+    out += format(": \"%s\"", ansi_to_utf8(title.c_str()).c_str());
+  } else if (b.tag == kTagFileList && b.size != 0) {
+    out += describe_files(b, language);
+  } else if (b.tag == kTagUninstallKeys && b.size != 0) {
+    out += describe_uninstall_keys(b.content);
+  } else if (b.tag == kTagDigests && b.size != 0) {
+    out += describe_digests(path, p, b);
+  } else if (b.tag == kTagUninstallMode && b.content.size() >= 4) {
+    out += format(": forced page 0x%04X, language %u", get_u16(&b.content[0]),
+                  get_u16(&b.content[2]));
+  }
+  return out;
+}
+
 std::string describe_package(const std::string& path, const PackageListing& p) {
   static const char* const kKinds[] = {"an unknown program",
                                        "the 32-bit installer (PE32, i386)",
@@ -316,38 +360,7 @@ std::string describe_package(const std::string& path, const PackageListing& p) {
     if ((b.flags & kBlockCompressed) && b.tag != kTagUninstallMode && b.size >= 5)
       out += format(", compressed, content %u", (unsigned)b.content.size());
     if (b.size == 0) out += " (skipped)";
-    if (b.tag == kTagLanguage && b.size != 0) {
-      ++language;
-      std::string version, product;
-      if (b.content.size() >= 28) {
-        version = ansi_to_utf8(text_at(b.content, get_u32(&b.content[kLangVersionName])));
-        product = ansi_to_utf8(text_at(b.content, get_u32(&b.content[kLangProductName])));
-      }
-      out += format("\n      language %d: version \"%s\", product \"%s\"", language,
-                    version.c_str(), product.c_str());
-    } else if (b.tag == kTagLayout && b.size != 0) {
-      out += describe_layout(b.content);
-    } else if (b.tag == kTagPagePictures && b.size != 0) {
-      out += describe_page_pictures(b.content);
-    } else if (b.tag == kTagScreenSizes && b.content.size() >= 4) {
-      uint32_t n = get_u32(&b.content[0]);
-      for (uint32_t i = 0; i < n && 4 + 8 * (uint64_t)i + 8 <= b.content.size(); ++i)
-        out += format("%s%ux%u", i ? ", " : ": ", get_u32(&b.content[4 + 8 * i]),
-                      get_u32(&b.content[8 + 8 * i]));
-    } else if (b.tag == kTagBackgroundTitle) {
-      std::string title(b.content.begin(), b.content.end());
-      out += format(": \"%s\"", ansi_to_utf8(title.c_str()).c_str());
-    } else if (b.tag == kTagFileList && b.size != 0) {
-      out += describe_files(b, language);
-    } else if (b.tag == kTagUninstallKeys && b.size != 0) {
-      out += describe_uninstall_keys(b.content);
-    } else if (b.tag == kTagDigests && b.size != 0) {
-      out += describe_digests(path, p, b);
-    } else if (b.tag == kTagUninstallMode && b.content.size() >= 4) {
-      out += format(": forced page 0x%04X, language %u", get_u16(&b.content[0]),
-                    get_u16(&b.content[2]));
-    }
-    out += "\n";
+    out += describe_content(path, p, b, language) + "\n";
   }
   uint64_t total = p.data_held;
   for (const ListedDisk& d : p.disks) total += d.data_held;

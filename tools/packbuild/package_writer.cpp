@@ -256,11 +256,13 @@ Bytes package_bytes(const std::vector<StoredBlock>& blocks, uint16_t end_flags) 
   return p;
 }
 
-bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& data,
-                       uint32_t disk_size, const std::vector<DataSpan>& unbroken,
-                       InstallerFiles& files, BuildError& error) {
+namespace {
+
+// Where the package magic goes after `stub`: the stub must leave it room
+// within the bytes the installer scans, and must not hold a magic itself.
+bool place_magic(const Bytes& stub, uint64_t& magic_at, BuildError& error) {
   const uint64_t kScanEnd = (uint64_t)kMagicScanStart + kMagicScanBytes;  // 200,000
-  uint64_t magic_at = stub.size() > kMagicEarliest ? stub.size() : kMagicEarliest;
+  magic_at = stub.size() > kMagicEarliest ? stub.size() : kMagicEarliest;
   if (magic_at + kMagicSize > kScanEnd) {
     error = {"stub", "too large: " + std::to_string(stub.size()) +
                          " bytes; the package magic must end within the first " +
@@ -276,38 +278,40 @@ bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& dat
       return false;
     }
   }
-  files.installer = stub;
-  files.installer.resize(magic_at, 0);
-  append_bytes(files.installer, package);
-  uint64_t head = files.installer.size() + 4;
-  uint64_t total = head + data.size();
-  if (total > 0xFFFFFFFFu) {
-    error = {"data", "the installer would be larger than 4 GiB"};
-    return false;
-  }
+  return true;
+}
 
+// Where the disk holding data from `start` ends: after `room` bytes or the
+// data's end, earlier rather than part a patch base from its patch.
+uint64_t disk_end(uint64_t start, uint64_t room, uint64_t data_size,
+                  const std::vector<DataSpan>& unbroken) {
+  uint64_t end = data_size - start > room ? start + room : data_size;
+  for (bool moved = true; moved && end < data_size;) {
+    moved = false;
+    for (const DataSpan& s : unbroken) {
+      if (s.from < end && end < s.to) {
+        end = s.from;
+        moved = true;
+      }
+    }
+  }
+  return end;
+}
+
+// The data area cut into disks, [start, end) each; the installer file is
+// disk 0 and holds `head` bytes before its data.
+bool cut_disks(uint64_t head, uint64_t data_size, uint32_t disk_size,
+               const std::vector<DataSpan>& unbroken,
+               std::vector<std::pair<uint64_t, uint64_t>>& cuts, BuildError& error) {
   if (disk_size != 0 && head > disk_size) {
     error = {"data.disk_size", std::to_string(disk_size) + " bytes cannot hold the installer's " +
                                    std::to_string(head) + " bytes before its data"};
     return false;
   }
-  // Disk k holds data [start, end); the installer file is disk 0.
-  std::vector<std::pair<uint64_t, uint64_t>> cuts;
-  for (uint64_t start = 0; start < data.size() || cuts.empty();) {
-    uint64_t end = data.size();
+  for (uint64_t start = 0; start < data_size || cuts.empty();) {
+    uint64_t end = data_size;
     if (disk_size != 0) {
-      uint64_t room = cuts.empty() ? disk_size - head : disk_size - 4;
-      if (end - start > room) end = start + room;
-      // End the disk early rather than part a base from its patch.
-      for (bool moved = true; moved && end < data.size();) {
-        moved = false;
-        for (const DataSpan& s : unbroken) {
-          if (s.from < end && end < s.to) {
-            end = s.from;
-            moved = true;
-          }
-        }
-      }
+      end = disk_end(start, cuts.empty() ? disk_size - head : disk_size - 4, data_size, unbroken);
       if (end <= start && !cuts.empty()) {
         error = {"data.disk_size", std::to_string(disk_size) +
                                        " bytes cannot hold a patch base and the data up to its "
@@ -318,6 +322,26 @@ bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& dat
     cuts.push_back({start, end});
     start = end;
   }
+  return true;
+}
+
+}  // namespace
+
+bool lay_out_installer(const Bytes& stub, const Bytes& package, const Bytes& data,
+                       uint32_t disk_size, const std::vector<DataSpan>& unbroken,
+                       InstallerFiles& files, BuildError& error) {
+  uint64_t magic_at;
+  if (!place_magic(stub, magic_at, error)) return false;
+  files.installer = stub;
+  files.installer.resize(magic_at, 0);
+  append_bytes(files.installer, package);
+  uint64_t head = files.installer.size() + 4;
+  if (head + data.size() > 0xFFFFFFFFu) {
+    error = {"data", "the installer would be larger than 4 GiB"};
+    return false;
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> cuts;
+  if (!cut_disks(head, data.size(), disk_size, unbroken, cuts, error)) return false;
   append_u32(files.installer, (uint32_t)cuts[0].second);
   if (!seal_package(files.installer, magic_at, error)) return false;
   files.installer.insert(files.installer.end(), data.begin(), data.begin() + cuts[0].second);
@@ -439,8 +463,9 @@ bool build_installer(Manifest& m, const std::string& stub_path,
   std::vector<StoredBlock> blocks;
   InstallerFiles files;
   files.data_files = m.data_files;
+  uint16_t end_flags = m.for_current_user ? kBlockForCurrentUser : 0;
   return build_blocks(m, blocks, error) &&
-         lay_out_installer(stub, package_bytes(blocks, m.for_current_user ? kBlockForCurrentUser : 0), m.data, m.disk_size, m.unbroken_spans, files,
-                           error) &&
+         lay_out_installer(stub, package_bytes(blocks, end_flags), m.data, m.disk_size,
+                           m.unbroken_spans, files, error) &&
          write_installer_files(files, output, error, written);
 }

@@ -114,13 +114,8 @@ uint32_t registry_root_key(uint32_t root_index) {
 }
 
 const char* root_key_name(uint32_t root) {
-  switch (root) {
-    case kKeyClassesRoot: return "HKCR";
-    case kKeyCurrentUser: return "HKCU";
-    case kKeyLocalMachine: return "HKLM";
-    case kKeyUsers: return "HKU";
-    default: return nullptr;
-  }
+  uint32_t index = root - kKeyClassesRoot;
+  return index <= kRootUsers ? kRootNames[index].name : nullptr;
 }
 
 bool is_product_key(uint32_t root, const std::string& key) {

@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "manifest.h"
-
-const uint32_t kKeyClassesRoot = 0x80000000u;
-const uint32_t kKeyCurrentUser = 0x80000001u;
-const uint32_t kKeyLocalMachine = 0x80000002u;
-const uint32_t kKeyUsers = 0x80000003u;
+#include "manifest_fields.h"
 
 // The predefined key a registry entry's root index names, as the installer
 // maps it.
