@@ -96,12 +96,13 @@ bool due_now(const SetupState& state, uint32_t flags, int event, bool normal_run
 // there to say yes in an unattended run.
 bool allowed_to_run(SetupState& state, const uint8_t* record, bool document) {
   if (state.quiet) return false;
-  const char* question = string_at(state, 7, document ? 34 : 33);
+  int index = document ? kMsgViewDocument : kMsgRunProgram;
+  const char* question = string_at(state, kGroupMessages, index);
   if (!*question) return true;
   char text[1024];
   format_with_argument(text, sizeof text, question,
                        file_name_part(file_record_string(record, kStrPackagePath)));
-  return show_message(state, text, kStyleQuestion) == kIdYes;
+  return show_message(state, text, kStyleQuestion, index) == kIdYes;
 }
 
 void run_event_record(SetupState& state, const uint8_t* record, int event, int kind,

@@ -4,22 +4,10 @@
 #pragma once
 #include <stdint.h>
 
+#include "package_format.h"
 #include "setup_state.h"
 
-enum InstallEvent { kEventAfterFiles = 1, kEventEndPage = 2, kEventAfterWizard = 3, kEventOnRequest = 4 };
 enum EventKind { kKindAll = 0, kKindPrograms = 1, kKindDocuments = 2 };
-
-// Run fields of the file-list flags (u32 at +8 of a file record).
-const uint32_t kRunEventMask = 0x07000000;  // event code 0-7; 5-7 never run
-const int kRunEventShift = 24;
-const uint32_t kRunDocument = 0x08000000;      // opened with its application
-const uint32_t kRunWait = 0x10000000;          // wait until the program ended
-const uint32_t kRunDelete = 0x20000000;        // with kRunWait: delete the file afterwards
-const uint32_t kRunAskFirst = 0x40000000;
-const uint32_t kRunAfterRestart = 0x80000000;  // events 1, 2: postponed by a pending restart
-// Extra flags (u32 at +12): the .NET Framework version the record installs.
-const uint32_t kExtraDotNetMask = 0x700000;
-const int kExtraDotNetShift = 20;
 
 // Runs the records of `event` (kind: EventKind). normal_run is false in the
 // copy started after a restart, which runs what the restart postponed.

@@ -32,7 +32,7 @@ bool check_installed_version(SetupState& state, const uint8_t* record, const cha
 // and renaming, or invalid when it could not be created.
 bool temporary_name(const char* path, char* temporary, const char* extension,
                     FileHandle* created = nullptr);
-// Step 7 of a record's installation: the bytes written against the record's
+// After a record's file is unpacked: the bytes written against the record's
 // size and checksum. A mismatch is accepted with /R or when the user agrees;
 // otherwise returns 21 with the error set.
 int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, uint32_t checksum,

@@ -30,7 +30,9 @@ bool prepared_elsewhere(const uint8_t* record) {
 // that would test, register or run them; records whose destination must not
 // be replaced after a check are marked only-if-absent.
 void prepare_records(SetupState& state) {
-  const uint32_t kKeptForOtherVersions = 0x00FFE7FE;  // no in-use test, screen saver, registration, event
+  const uint32_t kKeptForOtherVersions =
+      ~(kFileNotInUse | kFileScreenSaver | kFileSelfRegistering | kRunEventMask | kRunDocument |
+        kRunWait | kRunDelete | kRunAskFirst | kRunAfterRestart);
   uint8_t* record = state.current_file_list;
   for (uint32_t i = 0; i < state.current_file_count; ++i, record += record_u32(record, kRecLength)) {
     if (prepared_elsewhere(record)) continue;
@@ -90,7 +92,7 @@ void complete_deferred_files(SetupState& state) {
       if (file_is_locked(destination)) {
         if (replace_at_reboot(state, destination, copy)) {
           outcome = kOutcomeAtRestart;
-          state.restart_requested = 1;
+          state.restart_requested = kRestartNeeded;
         }
       } else {
         // A component is unregistered before its file is replaced, and
@@ -101,10 +103,7 @@ void complete_deferred_files(SetupState& state) {
         outcome = move_into_place(state, record, destination, copy);
         if (outcome == kOutcomeFailed && unregistered) call_registration(state, destination, true);
       }
-      if (outcome == kOutcomeFailed) {
-        state.error_code = kErrCannotReplace;
-        copy_path(state.message_argument, destination);
-      }
+      if (outcome == kOutcomeFailed) set_error(state, kErrCannotReplace, destination);
     }
     if (outcome == kOutcomeFailed) {
       DeleteFileA(copy);
@@ -112,10 +111,8 @@ void complete_deferred_files(SetupState& state) {
       set_record_state(record, (uint16_t)outcome);
       if (extra & kExtraReadOnly)
         set_read_only(outcome == kOutcomeAtRestart ? copy : destination, true);
-      if (!record_follow_ups(state, record, destination, outcome, copy)) {
-        state.error_code = kErrCannotReplace;
-        copy_path(state.message_argument, destination);
-      }
+      if (!record_follow_ups(state, record, destination, outcome, copy))
+        set_error(state, kErrCannotReplace, destination);
     }
     forget_deferred_copy(state, record);
   }
@@ -124,7 +121,7 @@ void complete_deferred_files(SetupState& state) {
 HKEY folder_root(uint32_t index) {
   static const HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
                                 HKEY_USERS, HKEY_LOCAL_MACHINE};
-  return index < 5 ? kRoots[index] : HKEY_CURRENT_USER;
+  return index <= kRootMachineThenUser ? kRoots[index] : HKEY_CURRENT_USER;
 }
 
 bool set_folder_value(HKEY root, const char* key, const char* name, const char* folder) {
@@ -206,14 +203,8 @@ int check_before_start(SetupState& state) {
     // counts as cancelled.
     if (code) return code < 0 ? kErrCancelled : code;
     int target = check_target(state);
-    if (target & kTargetTooLong) {
-      state.message_argument[0] = 0;
-      return kErrInvalidDirectory;
-    }
-    if (target & kTargetNoSpace) {
-      state.message_argument[0] = 0;
-      return kErrNotEnoughSpace;
-    }
+    if (target & kTargetTooLong) return set_error(state, kErrInvalidDirectory, nullptr);
+    if (target & kTargetNoSpace) return set_error(state, kErrNotEnoughSpace, nullptr);
     if (target & kTargetInUse) return kErrFileInUse;
     state.target_checked = true;
   }
@@ -227,10 +218,10 @@ void move_to_end_page(SetupState& state) {
   const uint8_t* language = state.current_language_record;
   for (uint32_t i = 0; language && i < kPageSequenceSize; ++i) {
     uint8_t page = language[kLangPageSequence + i];
-    if (page == 0xFF) break;
+    if (page == kSequenceEnd) break;
     if (page == kPageEnd) {
       state.sequence_index = (int)i - 1;
-      state.page_result = 1;
+      state.page_result = kPageResultNext;
       return;
     }
   }
@@ -269,7 +260,8 @@ bool install_step(SetupState& state) {
     state.downloading = false;
     state.error_code = 0;
     if (state.callbacks.show_run_texts)
-      state.callbacks.show_run_texts(state, string_at(state, 5, 1), string_at(state, 5, 3));
+      state.callbacks.show_run_texts(state, string_at(state, kPageProgress, kEntrySubtitle),
+                                     string_at(state, kPageProgress, kEntryText2));
     if (!state.current_file_list) return false;
     report_progress(state, 0);
   }
@@ -298,9 +290,9 @@ void finish_installation(SetupState& state) {
       apply_registry_entries(state);
       apply_file_edits(state);
     }
-    run_event_programs(state, kEventAfterFiles, 0, true);
+    run_event_programs(state, kEventAfterFiles, kKindAll, true);
   }
-  if (state.forced_page == 0xFFFF) move_to_end_page(state);
+  if (state.forced_page == kNoForcedPage) move_to_end_page(state);
   state.installing = false;
 }
 

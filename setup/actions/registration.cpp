@@ -180,12 +180,12 @@ bool register_file(SetupState& state, const uint8_t* record, const char* destina
   uint32_t kind = record_u32(record, kRecExtraFlags) & kExtraRegistrationKind;
   bool at_restart = outcome == kOutcomeAtRestart;
   const char* file = at_restart && temporary && *temporary ? temporary : destination;
-  if (kind & 0x2000) {
+  if (kind & kExtraRegistryScript) {
     run_quoted(state, "regedit.exe", "-s", file, true);
     return true;
   }
   const char* command = "regsvr32 /s";
-  if (kind & 0x4000) {
+  if (kind & kExtraTypeLibrary) {
     // A type library registered from the copy that waits for the next
     // start would leave its temporary path in the registry: that one is
     // registered at the next start too.

@@ -251,9 +251,11 @@ void create_shortcuts(SetupState& state, FileHandle uninstall) {
     char target[kMaxPath];
     copy_path(target, state.current_path);
     if (is_valid(uninstall) && !opened) {
-      uint8_t head[12] = {(uint8_t)kTagShortcutEntries, (uint8_t)(kTagShortcutEntries >> 8)};
+      // The head and the count; size and count are filled in at the end.
+      uint8_t head[kBlockHeadSize + 4] = {(uint8_t)kTagShortcutEntries,
+                                          (uint8_t)(kTagShortcutEntries >> 8)};
       block = file_position(uninstall);
-      write_exact(uninstall, head, 12);
+      write_exact(uninstall, head, sizeof head);
       opened = true;
     }
     FileHandle log = (flags & kFileNotRemovable) ? invalid_file() : uninstall;
@@ -279,8 +281,8 @@ void create_shortcuts(SetupState& state, FileHandle uninstall) {
           state, file_record_string(record, desktop ? kStrDesktopArguments : kStrMenuArguments),
           nullptr);
       if (!arguments) continue;
-      int show = (int)(desktop ? extra >> 2 : extra) & 3;
-      bool all_users = flags & (desktop ? 0x800000u : 0x400000u);
+      int show = (int)(desktop ? extra >> kExtraDesktopShowShift : extra) & kExtraShowMask;
+      bool all_users = flags & (desktop ? kFileDesktopAllUsers : kFileMenuAllUsers);
       int icon_index = desktop ? 0 : get_u16(record + kRecIconIndex);
       // The start-menu specs: ";"-separated; an empty last part ends them.
       char specs[kMaxPath];
@@ -300,7 +302,7 @@ void create_shortcuts(SetupState& state, FileHandle uninstall) {
   }
   if (opened) {
     uint32_t end = file_position(uninstall), size = end - block - kBlockHeadSize;
-    seek_file(uninstall, block + 4);
+    seek_file(uninstall, block + kHeadBodySize);
     write_exact(uninstall, &size, 4);
     write_exact(uninstall, &count, 4);
     seek_file(uninstall, end);

@@ -49,18 +49,18 @@ uint32_t free_disk_space(const char* path, uint32_t* cluster_kib) {
 int validate_directory(SetupState& state) {
   char* dir = state.install_dir;
   remove_backslash(dir);
-  if (!*dir) return 5;
+  if (!*dir) return kErrInvalidDirectory;
   char full[kMaxPath];
   DWORD n = GetFullPathNameA(dir, kMaxPath, full, NULL);
   if (n && n < kMaxPath) copy_path(dir, full);
   if (!enter_directory(dir)) {
-    const char* ask = string_at(state, 7, 6);
-    if (*ask && show_message(state, ask, kStyleQuestion) != kIdYes) return -1;
+    const char* ask = string_at(state, kGroupMessages, kMsgCreateDirectory);
+    if (*ask && show_message(state, ask, kStyleQuestion, kMsgCreateDirectory) != kIdYes) return -1;
     add_backslash(dir);
     if (state.uninstall_mode) return 0;
     create_directories(dir);
     remove_backslash(dir);
-    if (!enter_directory(dir)) return 5;
+    if (!enter_directory(dir)) return kErrInvalidDirectory;
   }
   add_backslash(dir);
   return 0;

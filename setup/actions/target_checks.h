@@ -15,7 +15,8 @@ const uint32_t kFreeSpaceHuge = 0xFFFFFFFE;  // 4 TiB or more
 uint32_t free_disk_space(const char* path, uint32_t* cluster_kib);
 // Makes install_dir a full path with a trailing backslash and creates it
 // (after asking (7, 6) when that text exists). 0 when it exists now, -1 when
-// the user declined, otherwise the index of the message to show (5).
+// the user declined, otherwise the index of the message to show
+// (kErrInvalidDirectory).
 int validate_directory(SetupState& state);
 
 // True when the layout names no required file or the file exists; sets

@@ -15,7 +15,7 @@ namespace {
 bool put_head(FileHandle file, uint16_t tag, uint16_t flags, uint32_t size) {
   uint8_t head[kBlockHeadSize] = {(uint8_t)tag, (uint8_t)(tag >> 8), (uint8_t)flags,
                                   (uint8_t)(flags >> 8)};
-  memcpy(head + 4, &size, 4);
+  memcpy(head + kHeadBodySize, &size, 4);
   return write_exact(file, head, kBlockHeadSize) == kIoOk;
 }
 
@@ -155,8 +155,7 @@ void write_uninstall_data(SetupState& state) {
   // Without its end (a full disk) the uninstaller cannot read its data: no
   // entry may point at it, and the run fails naming it.
   if (!complete) {
-    state.error_code = kErrCannotWrite;
-    copy_path(state.message_argument, state.uninstaller_path);
+    set_error(state, kErrCannotWrite, state.uninstaller_path);
   } else if (state.uninstaller_path[0]) {
     write_uninstall_entry(state);
   }

@@ -136,17 +136,17 @@ static void paint_title(HDC dc, const SetupState& state) {
   const uint8_t* style = state.title_style;
   if (!length || !style || state.title_style_size < kTitleStyleSize) return;
   LOGFONTA logfont;
-  memcpy(&logfont, style + 12, sizeof logfont);
+  memcpy(&logfont, style + kTitleFont, sizeof logfont);
   logfont.lfFaceName[LF_FACESIZE - 1] = 0;
   HFONT font = CreateFontIndirectA(&logfont);
   HGDIOBJ old_font = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
-  UINT format = DT_NOPREFIX | DT_NOCLIP | (get_u32(style + 8) ? DT_RIGHT : DT_LEFT);
+  UINT format = DT_NOPREFIX | DT_NOCLIP | (get_u32(style + kTitleAlignment) ? DT_RIGHT : DT_LEFT);
   RECT r = {14, 14, state.screen_width - 14, state.screen_height - 14};
-  SetTextColor(dc, get_u32(style));
+  SetTextColor(dc, get_u32(style + kTitleShadowColour));
   DrawTextA(dc, text, length, &r, format);
   r.left = r.top = 10;
-  SetTextColor(dc, get_u32(style + 4));
+  SetTextColor(dc, get_u32(style + kTitleTextColour));
   DrawTextA(dc, text, length, &r, format);
   SelectObject(dc, old_font);
   DeleteObject(font);
@@ -214,7 +214,7 @@ static LRESULT on_system_command(SetupState& state, HWND window, WPARAM wparam, 
       break;
     case SC_CLOSE:  // as if Cancel was pressed: the button bar asks
       if (state.button_bar) PostMessageA((HWND)state.button_bar, WM_COMMAND, IDCANCEL, 0);
-      else state.page_result = IDCANCEL;
+      else state.page_result = kPageResultEnd;
       return 0;
   }
   return DefWindowProcA(window, WM_SYSCOMMAND, wparam, lparam);
@@ -260,7 +260,7 @@ bool register_main_class(SetupState&) {
   return RegisterClassA(&wc) != 0;
 }
 
-// Full-screen form (layout flag 0x2): the background covers the screen and
+// Full-screen form (kLayoutFullScreen): the background covers the screen and
 // the frame is a captioned pop-up over it. Plain form: a captioned window
 // whose client area has the wizard's size, centred, filled by the frame.
 bool create_main_window(SetupState& state) {
@@ -281,8 +281,8 @@ bool create_main_window(SetupState& state) {
     x = r.left + centred_origin(state.screen_width, width);
     y = r.top + centred_origin(state.screen_height, height);
   }
-  HWND window = CreateWindowExA(0, kMainClass, string_at(state, 7, 0), style, x, y, width, height,
-                                NULL, NULL, GetModuleHandleA(NULL), &state);
+  HWND window = CreateWindowExA(0, kMainClass, string_at(state, kGroupMessages, kMsgTitle), style,
+                                x, y, width, height, NULL, NULL, GetModuleHandleA(NULL), &state);
   if (!window) return false;
   state.main_window = window;
   state.screen_centre_x = state.screen_width / 2;

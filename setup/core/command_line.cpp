@@ -15,6 +15,7 @@
 // Switches begin with "/" or "-"; letters are not case-sensitive.
 #include <string.h>
 
+#include "package_format.h"
 #include "startup.h"
 
 static bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -93,14 +94,14 @@ void parse_command_line(SetupState& state, const char* text) {
 uint32_t windows_version_bit(uint32_t platform, uint32_t major, uint32_t minor) {
   const uint32_t kWin9x = 1, kWinNT = 2;
   if (platform == kWin9x) {
-    if (major < 4 || (major == 4 && minor == 0)) return 0x2000;  // 95
-    if (major == 4 && minor < 90) return 0x4000;                 // 98
-    return 0x8000;                                               // Me and later 9x
+    if (major < 4 || (major == 4 && minor == 0)) return kFileWin95;
+    if (major == 4 && minor < 90) return kFileWin98;
+    return kFileWinMe;
   }
   if (platform == kWinNT) {
-    if (major <= 4) return 0x10000;
-    if (major == 5) return minor == 0 ? 0x20000 : 0x40000;  // 2000; XP, 2003
-    return 0x80000;                                         // Vista and later
+    if (major <= 4) return kFileWinNT4;
+    if (major == 5) return minor == 0 ? kFileWin2000 : kFileWinXP;
+    return kFileWinVista;
   }
-  return 0x2000;  // unknown
+  return kFileWin95;  // unknown
 }

@@ -49,7 +49,7 @@ static uint32_t copy_length(SetupState& state, FileHandle source) {
     if (!seek_file(source, at) || read_exact(source, head, kBlockHeadSize) != kIoOk) return 0;
     at += kBlockHeadSize;
     if (get_u16(head) == kTagEnd) return at + 4 <= size ? at + 4 : 0;
-    uint32_t body = get_u32(head + 4);
+    uint32_t body = get_u32(head + kHeadBodySize);
     if (body > size - at) return 0;
     at += body;
   }

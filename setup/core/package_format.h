@@ -31,6 +31,11 @@ const uint32_t kMagicEarliest = 1020;     // ... the magic may start here
 const uint32_t kMagicScanBytes = 198988;  // ... and must end by 200,000
 
 const uint32_t kBlockHeadSize = 8;
+enum BlockHeadOffset : uint32_t {
+  kHeadTag = 0,       // u16
+  kHeadFlags = 2,     // u16
+  kHeadBodySize = 4,  // u32
+};
 const uint16_t kBlockCompressed = 0x1;    // block flags
 const uint16_t kBlockHasUninstallData = 0x2;  // end block only
 const uint16_t kBlockDigested = 0x4;  // end block only: the package has a digest block
@@ -106,10 +111,24 @@ enum LayoutOffset : uint32_t {
   kLayoutHeaderSize = 126 + 14 * 4,
 };
 const int kPageTableUsed = 13;
-const uint8_t kPageEnd = 6;  // page number of the end page
+// Page numbers: indexes into the page table, entries of a page sequence,
+// and the numbers of the pages' string groups.
+enum PageNumber : uint8_t {
+  kPageWelcome = 0,
+  kPageInformation = 1,
+  kPageLicence = 2,
+  kPageDirectory = 3,
+  kPageConfirmation = 4,
+  kPageProgress = 5,
+  kPageEnd = 6,
+  kPageVersion = 10,
+};
 enum LayoutFlag : uint32_t {
   kLayoutRemoveOtherLanguages = 0x1,     // remove the versions installed in other languages
-  kLayoutFullScreen = 0x2,  // main window and background
+  // The main window covers the screen with the background, and the wizard
+  // frame is a captioned pop-up over it; clear: the frame fills a captioned
+  // main window of the wizard's size.
+  kLayoutFullScreen = 0x2,
   kLayoutGradient = 0x4,
   kLayoutMaximised = 0x8,
   kLayoutCaptioned = 0x10,
@@ -121,7 +140,9 @@ enum LayoutFlag : uint32_t {
   kLayoutBottom = 0x2000,
   kLayoutRemovePreviousVersion = 0x10000,
 };
-const uint32_t kThemeControls = 0x2;  // button bar flags
+// Button bar flags (u32 at 20).
+const uint32_t kButtonBarLine = 0x1;  // an etched line along its top
+const uint32_t kThemeControls = 0x2;
 
 // Language record (5182).
 enum LanguageOffset : uint32_t {
@@ -136,13 +157,14 @@ enum LanguageOffset : uint32_t {
   kLangFolderIniFile = 56,
   kLangFolderIniSection = 60,
   kLangFolderIniKey = 64,
-  kLangPageSequence = 68,    // 15 bytes, ended by 0xFF
+  kLangPageSequence = 68,    // 15 bytes, ended by kSequenceEnd
   kLangStringGroups = 86,    // 13 x u32
   kLangHeaderSize = 146,
 };
 const uint32_t kLanguageTextOffsets[] = {16, 24, 32, 44, 48, 56, 60, 64};
 const int kStringGroupCount = 13;
 const uint32_t kPageSequenceSize = 15;
+const uint8_t kSequenceEnd = 0xFF;
 
 // Language record flags (u16 at 0).
 enum LanguageFlag : uint16_t {
@@ -158,6 +180,12 @@ enum LanguageFlag : uint16_t {
   kLangAppendProductName = 0x2000,
 };
 
+// Language record second flags (u32 at 4).
+enum LanguageFlag2 : uint32_t {
+  kLangRunWithoutProgress = 0x20,  // no progress page when the end page follows
+  kLangTitleInCaption = 0x20000000,
+};
+
 // Folder registry roots (u32 at 40).
 enum FolderRoot : uint32_t {
   kRootClassesRoot = 0,
@@ -168,12 +196,19 @@ enum FolderRoot : uint32_t {
   kRootAlsoCurrentUser = 20,  // 20 and above
 };
 
-// Uninstall mode block (5179): u16 forced page (0xFFFF none), u16 language.
+// Uninstall mode block (5179): u16 forced page (kNoForcedPage none), u16
+// language.
+const uint16_t kNoForcedPage = 0xFFFF;
 // Screen size table (5188): u32 count, then count x (u32 width, u32 height).
-// Title style block (5181): u32 shadow colour, u32 text colour,
-// u32 alignment (0 left), LOGFONTA (60 bytes).
-const uint32_t kTitleStyleSize = 12 + 60;
+// Title style block (5181).
 const uint32_t kLogFontSize = 60;
+enum TitleStyleOffset : uint32_t {
+  kTitleShadowColour = 0,
+  kTitleTextColour = 4,
+  kTitleAlignment = 8,  // 0 left, else right
+  kTitleFont = 12,      // LOGFONTA
+};
+const uint32_t kTitleStyleSize = kTitleFont + kLogFontSize;
 
 const int kMaxLanguageRecords = 16;
 
@@ -227,6 +262,11 @@ enum FileRecordOffset : uint32_t {
   kRecFixedSize = 46,
 };
 const uint32_t kRecVersionSize = 20;  // u32 high, u32 low, 2 x u32 unused, u32 translation
+enum VersionBlockOffset : uint32_t {
+  kVersionHigh = 0,
+  kVersionLow = 4,
+  kVersionTranslation = 16,
+};
 const uint32_t kRecTimesSize = 24;    // creation, last access, last write
 const int kRecStringCount = 10;
 
@@ -272,11 +312,46 @@ enum FileFlag : uint32_t {
   kFileShared = 0x400,
   kFileScreenSaver = 0x800,
   kFileSelfRegistering = 0x1000,
-  kFileVersionMask = 0xFE000,  // bits 13-19: Windows versions
+  // Bits 13-19: the Windows versions the record is for.
+  kFileWin95 = 0x2000,
+  kFileWin98 = 0x4000,
+  kFileWinMe = 0x8000,     // and later 9x
+  kFileWinNT4 = 0x10000,   // and earlier NT
+  kFileWin2000 = 0x20000,
+  kFileWinXP = 0x40000,    // and 2003
+  kFileWinVista = 0x80000,  // and later
+  kFileVersionMask = 0xFE000,
   kFileDownload = 0x200000,
+  kFileMenuAllUsers = 0x400000,  // the start-menu shortcuts go to the common menu
+  kFileDesktopAllUsers = 0x800000,
 };
-const uint32_t kExtraReadOnly = 0x1000;     // extra flags (u32 at +12)
+// Run fields of the file-list flags: the event a record is run or opened at,
+// and how.
+const uint32_t kRunEventMask = 0x07000000;  // event code 0-7; 0 and 5-7 never run
+const int kRunEventShift = 24;
+enum InstallEvent {
+  kEventAfterFiles = 1,   // when the files are in place
+  kEventEndPage = 2,      // when the end page shows
+  kEventAfterWizard = 3,  // after the wizard closed
+  kEventOnRequest = 4,    // the end page's button (documents) or check box (programs)
+};
+const uint32_t kRunDocument = 0x08000000;      // opened with its application
+const uint32_t kRunWait = 0x10000000;          // wait until the program ended
+const uint32_t kRunDelete = 0x20000000;        // with kRunWait: delete the file afterwards
+const uint32_t kRunAskFirst = 0x40000000;
+const uint32_t kRunAfterRestart = 0x80000000;  // events 1, 2: postponed by a pending restart
+
+// Extra flags (u32 at +12).
+const uint32_t kExtraShowMask = 0x3;  // show command (0-3) of the start-menu shortcuts,
+const int kExtraDesktopShowShift = 2;  // and above it the desktop shortcut's
+const uint32_t kExtraReadOnly = 0x1000;
+// Self-registering records: neither bit, a component (DllRegisterServer).
 const uint32_t kExtraRegistrationKind = 0x6000;
+const uint32_t kExtraRegistryScript = 0x2000;  // merged with the registry editor
+const uint32_t kExtraTypeLibrary = 0x4000;
+// The .NET Framework version the record installs (1 = 1.0 ... 5 = 3.5).
+const uint32_t kExtraDotNetMask = 0x700000;
+const int kExtraDotNetShift = 20;
 
 enum DestinationType : uint32_t {
   kDestInstallDir = 0,
@@ -318,12 +393,37 @@ enum ControlRecordOffset : uint32_t {
   kControlId = 2,    // u16
   kControlStyle = 4,
   kControlExStyle = 8,
-  kControlFlags = 12,  // bit 0: rich text takes the edit colour, selectable
+  kControlFlags = 12,  // rich text: kControlEditColour (page_engine.h)
   kControlLeft = 16,
   kControlTop = 20,
-  kControlRight = 24,  // 0xFFFF: fills the page
+  kControlRight = 24,  // kControlFill: fills the page
   kControlBottom = 28,
   kControlRecordSize = 32,
+};
+// Control ids the wizard fills or reads: the button bar's, the banner's,
+// the texts of every page, then those of particular pages.
+enum ControlId {
+  kControlNext = 1,
+  kControlCancel = 2,
+  kControlBack = 1045,
+  kControlTitle = 1046,
+  kControlSubtitle = 1047,
+  kControlText = 1000,  // 1000 to 1003: entries (p, 2) to (p, 5)
+  kLicenceAgree = 1002,
+  kLicenceDecline = 1003,
+  kDirectoryEdit = 1004,
+  kDirectoryBrowse = 1005,
+  kCurrentFile = 1008,
+  kProgressBar = 1009,
+  kPercent = 1010,
+  kEndDocuments = 1014,
+  kEndRunPrograms = 1015,
+  kSpaceNeeded = 1016,
+  kSpaceNeededLabel = 1017,
+  kSpaceAvailableLabel = 1018,
+  kSpaceAvailable = 1019,
+  kVersionFirst = 1021,  // one radio button per version, to kVersionLast
+  kVersionLast = 1036,
 };
 // Colours are COLORREF values; this one means the system default.
 const uint32_t kNoColour = 0xFFFFFFFF;

@@ -22,15 +22,18 @@ int read_stream(SetupState& state, FileHandle& source, Stream& s) {
   // flags, then the length and (packed) the packed length, each u16 or u32
   uint8_t b[9] = {0};
   uint8_t& flags = b[0];
-  if (read_data(state, source, b, 1) != 0 || read_data(state, source, b + 1, flags & 2 ? 4 : 2) != 0)
+  if (read_data(state, source, b, 1) != 0 ||
+      read_data(state, source, b + 1, flags & kPatchStreamLength32 ? 4 : 2) != 0)
     return kDecodeReadError;
   s.length = get_u32(b + 1);
   if (!s.length) return kDecodeOk;
-  if ((flags & 1) && read_data(state, source, b + 5, flags & 4 ? 4 : 2) != 0) return kDecodeReadError;
+  bool packed = flags & kPatchStreamPacked;
+  if (packed && read_data(state, source, b + 5, flags & kPatchStreamPacked32 ? 4 : 2) != 0)
+    return kDecodeReadError;
   uint32_t room = s.length + kCommandPadding;
   s.bytes = room > s.length ? (uint8_t*)mem_alloc(room) : nullptr;
   if (!s.bytes) return kDecodeNoMemory;
-  if (flags & 1) return decode_to_memory(state, s.bytes, source, s.length, get_u32(b + 5));
+  if (packed) return decode_to_memory(state, s.bytes, source, s.length, get_u32(b + 5));
   return read_data(state, source, s.bytes, s.length) ? kDecodeReadError : kDecodeOk;
 }
 
@@ -41,17 +44,13 @@ struct Run {
   uint32_t fill;
 };
 
-int fail(SetupState& state, int code, const char* argument) {
-  copy_path(state.message_argument, argument ? argument : "");
-  return code;
-}
-
 // Writes the buffered bytes and counts them. Returns 0, 19 or 20.
 int flush(Run& r) {
   int io = write_exact(r.job.result, r.out, r.fill);
   if (io != kIoOk) {
     bool full = io == kIoWriteShort;
-    return fail(r.state, full ? kErrDiskFull : kErrCannotWrite, full ? nullptr : r.job.result_name);
+    return set_error(r.state, full ? kErrDiskFull : kErrCannotWrite,
+                     full ? nullptr : r.job.result_name);
   }
   r.job.checksum = rolling_checksum(r.job.checksum, r.out, r.fill);
   r.job.written += r.fill;
@@ -68,7 +67,7 @@ int put(Run& r, const uint8_t* literal, uint32_t n) {
       memcpy(r.out + r.fill, literal, k);
       literal += k;
     } else if (read_exact(r.job.base, r.out + r.fill, k) != kIoOk) {
-      return fail(r.state, kErrCorrupt, r.job.destination);
+      return set_error(r.state, kErrCorrupt, r.job.destination);
     }
     r.fill += k;
     n -= k;
@@ -142,7 +141,7 @@ int run_patch(SetupState& state, FileHandle& source, PatchJob& job) {
     }
     // A command cut short, or literals the literal stream does not hold.
     if (c > end || take > literals_left) {
-      code = fail(state, kErrCannotWrite, job.result_name);
+      code = set_error(state, kErrCannotWrite, job.result_name);
       break;
     }
     code = put(r, literal, take);
@@ -152,7 +151,7 @@ int run_patch(SetupState& state, FileHandle& source, PatchJob& job) {
       position += offset;
       code = position > base_size || copy > base_size - position ||
                      !seek_file(job.base, position)
-                 ? fail(state, kErrCorrupt, job.destination)
+                 ? set_error(state, kErrCorrupt, job.destination)
                  : put(r, nullptr, copy);
       position += copy;
     }

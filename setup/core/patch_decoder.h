@@ -30,6 +30,13 @@
 
 #include "setup_state.h"
 
+// Stream head flags.
+enum {
+  kPatchStreamPacked = 0x1,
+  kPatchStreamLength32 = 0x2,
+  kPatchStreamPacked32 = 0x4,  // the packed length is u32
+};
+
 enum {
   kPatchOutputBuffer = 32768,
   kPatchShortBias = 32,       // 15-bit codes
@@ -50,8 +57,8 @@ struct PatchJob {
 };
 
 // Reads both streams from `source` (the data area or a fetched data file)
-// and writes the new file. Returns 0, or an error code with
-// message_argument set: 12 (memory), 18 (the streams cannot be read, with
+// and writes the new file. Returns 0, or the error code it recorded
+// (set_error): 12 (memory), 18 (the streams cannot be read, with
 // the package path; or the base, with the destination), 19 (a data error
 // or a failed write: the result's name), 20 (disk full), 31 (a packed
 // stream that does not unpack).

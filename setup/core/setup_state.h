@@ -9,6 +9,21 @@
 
 const int kMaxLanguages = 16;
 
+// restart_requested.
+enum RestartRequest {
+  kRestartNone = 0,
+  kRestartNeeded = 1,     // the end asks whether to restart Windows
+  kRestartAccepted = 16,  // the user agreed: Windows restarts at the exit
+};
+
+// page_result: the button that ended the page (the ids of Next and Back), or
+// the end of the wizard (the id of Cancel); 0 while the page runs.
+enum PageResult {
+  kPageResultNext = 1,
+  kPageResultEnd = 2,
+  kPageResultBack = 1045,
+};
+
 struct SetupState;
 
 // A temporary copy kept for the finishing step (one allocation each).
@@ -30,8 +45,10 @@ struct SetupCallbacks {
   bool (*ask_for_disk)(SetupState& state, int disk_number);
   // Stops a running installation after the user cancelled.
   void (*abort_installation)(SetupState& state);
-  // Answers a message box instead of the user (tests); null: a real box.
-  int (*message_box)(SetupState& state, const char* text, unsigned style);
+  // Answers a message box instead of the user (tests, unattended runs);
+  // null: a real box. `index` is the message's in string group 7, -1 for a
+  // text that names none; `text` is what the box would show.
+  int (*message_box)(SetupState& state, const char* text, unsigned style, int index);
   // Shows the installation's progress, 0-100.
   void (*show_progress)(SetupState& state, int percent);
   // Shows the destination about to be written.
@@ -87,7 +104,7 @@ struct SetupState {
   uint32_t current_file_count;
 
   bool uninstall_mode;
-  uint16_t forced_page;  // 0xFFFF = none
+  uint16_t forced_page;  // kNoForcedPage = none
 
   uint8_t* locator_buffer;  // the first 200,000 bytes, kept for the run
 
@@ -138,10 +155,10 @@ struct SetupState {
   char target_dir[kMaxPath];  // /T: installation folder of a /Q run
 
   // Run results.
-  int error_code;  // index into message group 7; 0 = success
+  int error_code;  // error_codes.h: index into message group 7; 0 = success
   uint32_t last_stream_error;
   bool cancelled;
-  int restart_requested;
+  int restart_requested;  // RestartRequest
   uint32_t system_error;  // Windows error number shown with error 1000
 
   // Installation run.
@@ -179,8 +196,8 @@ struct SetupState {
   // portable core needs no Windows headers.
   int current_page;     // page being shown; -1 after the wizard ended
   int sequence_index;   // position of current_page in the page sequence
-  int page_result;      // 0 while a page runs; 1 Next, 1045 Back, 2 end
-  uint32_t button_mask;  // 1 Back, 2 Next, 4 Cancel enabled; 0x100 Cancel ends at once
+  int page_result;      // PageResult
+  uint32_t button_mask;  // Back, Next and Cancel enabled, Cancel ends at once (page_engine.h)
   void* page_window;
   void* banner;
   void* side_panel;
@@ -213,3 +230,6 @@ struct SetupState {
 
 // Fills a fresh record: everything zero, no file open, no language chosen.
 void init_setup_state(SetupState& state);
+// Records a failure of the run: its error code (error_codes.h) and the text
+// for the "%s" of its message (null: none). Returns code.
+int set_error(SetupState& state, int code, const char* argument);

@@ -130,7 +130,7 @@ static int finish_run(SetupState& state, bool loaded, int code) {
   if (loaded) free_package(state);
   remove_download_folder(state);
   release_all(state);
-  if (state.restart_requested == 16) restart_windows(state);
+  if (state.restart_requested == kRestartAccepted) restart_windows(state);
   return exit_code(state, code);
 }
 
@@ -149,8 +149,8 @@ static int run_after_restart(SetupState& state) {
 // Nobody is there to answer: a missing folder is created, and everything
 // that could lose something (replacing a newer or other-language file,
 // accepting damaged data, running or opening what asks first) is declined.
-static int answer_unattended(SetupState& state, const char* text, unsigned) {
-  return strcmp(text, string_at(state, 7, 6)) == 0 ? kIdYes : kIdNo;
+static int answer_unattended(SetupState&, const char*, unsigned, int index) {
+  return index == kMsgCreateDirectory ? kIdYes : kIdNo;
 }
 
 // /Q: start, steps and finishing step of the run, with no window. A restart
@@ -229,7 +229,7 @@ int run_setup(SetupState& state, const char* command_line, int show_command) {
     ask_for_restart(state);
   }
   DestroyWindow((HWND)state.main_window);
-  if (state.restart_requested != 16) {
+  if (state.restart_requested != kRestartAccepted) {
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) DispatchMessageA(&msg);
   }

@@ -37,8 +37,7 @@ bool open_data_area(SetupState& state) {
   copy_path(state.package_path, state.source_path);
   state.data_file = open_for_reading(state.package_path);
   if (!is_valid(state.data_file)) {
-    state.error_code = kErrCannotOpen;
-    copy_path(state.message_argument, state.package_path);
+    set_error(state, kErrCannotOpen, state.package_path);
     return false;
   }
   state.disk_index = 0;
@@ -94,7 +93,7 @@ FileHandle open_next_disk(SetupState& state) {
     // Running from a copy: the disk can be changed, so ask for it.
     SetupCallbacks& cb = state.callbacks;
     if (cb.ask_for_disk && cb.ask_for_disk(state, state.disk_index + 1)) continue;
-    state.page_result = 2;
+    state.page_result = kPageResultEnd;
     state.error_code = kErrCancelled;
     if (cb.abort_installation) cb.abort_installation(state);
     state.cancelled = true;
@@ -107,20 +106,15 @@ int seek_data(SetupState& state, uint32_t offset) {
     state.disk_remaining = 0;
     if (!is_valid(open_next_disk(state))) {
       if (state.copy_mode) return kErrCancelled;
-      state.error_code = kErrCorrupt;
-      copy_path(state.message_argument, state.package_path);
-      return kErrCorrupt;
+      return set_error(state, kErrCorrupt, state.package_path);
     }
   }
   uint32_t local = (uint32_t)(offset - state.disk_data_base);
   if (state.disk_index == 0) local += state.data_size_offset;
   uint32_t target = local + 4;
   uint32_t from = file_position(state.data_file);
-  if (!seek_file(state.data_file, target)) {
-    state.error_code = kErrCorrupt;
-    copy_path(state.message_argument, state.package_path);
-    return kErrCorrupt;
-  }
+  if (!seek_file(state.data_file, target))
+    return set_error(state, kErrCorrupt, state.package_path);
   state.disk_remaining -= target - from;
   return 0;
 }
@@ -379,8 +373,7 @@ int stream_error_to_error_code(SetupState& state, int result, const char* read_n
     code = kErrCannotWrite;
     name = write_name;
   }
-  copy_path(state.message_argument, name ? name : "");
-  return code;
+  return set_error(state, code, name);
 }
 
 uint32_t file_checksum(FileHandle file) {

@@ -73,8 +73,9 @@ int read_data(SetupState& state, FileHandle& source, void* buffer, uint32_t n);
 // Closes data_file and opens the next disk file as data_file.
 FileHandle open_next_disk(SetupState& state);
 
-// Turns a decoding result into an error code and sets message_argument;
-// after a cancelled disk prompt the code is 15.
+// Records the failure a decoding result stands for (set_error) and returns
+// its error code; after a cancelled disk prompt, which recorded itself, the
+// code is 15.
 int stream_error_to_error_code(SetupState& state, int result, const char* read_name,
                                const char* write_name);
 

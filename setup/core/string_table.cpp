@@ -44,10 +44,10 @@ const char* string_at(const SetupState& state, int group, int index) {
   return text;
 }
 
-int show_message(SetupState& state, const char* text, unsigned style) {
-  if (state.callbacks.message_box) return state.callbacks.message_box(state, text, style);
+int show_message(SetupState& state, const char* text, unsigned style, int index) {
+  if (state.callbacks.message_box) return state.callbacks.message_box(state, text, style, index);
   void* owner = state.wizard_frame ? state.wizard_frame : state.main_window;
-  return message_box(owner, text, string_at(state, 7, 0), style);
+  return message_box(owner, text, string_at(state, kGroupMessages, kMsgTitle), style);
 }
 
 void format_with_argument(char* out, uint32_t size, const char* text, const char* argument) {
@@ -65,10 +65,10 @@ void format_with_argument(char* out, uint32_t size, const char* text, const char
 }
 
 bool confirm(SetupState& state, int question, int information) {
-  const char* ask = string_at(state, 7, question);
-  if (*ask && show_message(state, ask, kStyleQuestion) != kIdYes) return false;
-  const char* notice = information ? string_at(state, 7, information) : "";
-  if (*notice) show_message(state, notice, kStyleInfo);
+  const char* ask = string_at(state, kGroupMessages, question);
+  if (*ask && show_message(state, ask, kStyleQuestion, question) != kIdYes) return false;
+  const char* notice = information ? string_at(state, kGroupMessages, information) : "";
+  if (*notice) show_message(state, notice, kStyleInfo, information);
   return true;
 }
 

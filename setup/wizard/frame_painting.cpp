@@ -89,7 +89,7 @@ void paint_side_panel(SetupState& state, HWND side_panel) {
 void paint_button_bar(SetupState& state, HWND button_bar) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(button_bar, &ps);
-  if (state.layout && (get_u32(state.layout + kLayoutButtonBarFlags) & 1)) {
+  if (state.layout && (get_u32(state.layout + kLayoutButtonBarFlags) & kButtonBarLine)) {
     RECT line;
     GetClientRect(button_bar, &line);
     line.bottom = 2;

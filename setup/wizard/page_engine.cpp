@@ -31,10 +31,6 @@ namespace {
 
 #define NOINLINE __attribute__((noinline))
 
-const uint32_t kLayoutPopupFrame = 0x2;        // layout flags
-const uint32_t kLangTitleInCaption = 0x20000000;  // language record second flags
-const uint32_t kLangRunWithoutProgress = 0x20;
-const int kEndPage = 6, kProgressPage = 5;
 const int kFormatted = 1025;  // wsprintfA writes at most 1024 characters and the NUL
 // Back, Next and Cancel: bits 0, 1 and 2 of button_mask.
 const uint16_t kButtonIds[3] = {kControlBack, kControlNext, kControlCancel};
@@ -68,10 +64,10 @@ uint32_t language_flags2(const SetupState& state) {
   return record ? get_u32(record + kLangFlags2) : 0;
 }
 
-// Entry `index` of the page sequence, 0xFF past its end.
+// Entry `index` of the page sequence, kSequenceEnd past its end.
 NOINLINE int sequence_entry(const SetupState& state, int index) {
   const uint8_t* record = state.current_language_record;
-  if (!record || index < 0 || index >= (int)kPageSequenceSize) return 0xFF;
+  if (!record || index < 0 || index >= (int)kPageSequenceSize) return kSequenceEnd;
   return record[kLangPageSequence + index];
 }
 
@@ -104,7 +100,7 @@ bool is_colour_message(UINT message) {
 // window's client area.
 void position_frame(SetupState& state, HWND frame) {
   int width = layout_int(state, kLayoutClientWidth), height = layout_int(state, kLayoutClientHeight);
-  if (!(get_u32(state.layout + kLayoutFlags) & kLayoutPopupFrame)) {
+  if (!(get_u32(state.layout + kLayoutFlags) & kLayoutFullScreen)) {
     place(frame, 0, 0, width, height, 0);
     return;
   }
@@ -174,7 +170,7 @@ INT_PTR CALLBACK frame_proc(HWND frame, UINT message, WPARAM wparam, LPARAM lpar
       }
       if ((wparam & 0xFFF0) == SC_CLOSE) {
         if (state->button_bar) PostMessageA((HWND)state->button_bar, WM_COMMAND, kControlCancel, 0);
-        else state->page_result = 2;
+        else state->page_result = kPageResultEnd;
         return TRUE;
       }
       return FALSE;
@@ -222,9 +218,9 @@ static void on_button(SetupState& state, int id) {
     if (!button || IsWindowEnabled(button)) state.page_result = id;
   } else if (id == kControlCancel) {
     if (state.button_mask & kCancelAtOnce) {
-      state.page_result = 2;
-    } else if (!state.cancel_locked && confirm(state, 14, 15)) {
-      state.page_result = 2;
+      state.page_result = kPageResultEnd;
+    } else if (!state.cancel_locked && confirm(state, kMsgConfirmExit, kErrCancelled)) {
+      state.page_result = kPageResultEnd;
       state.cancelled = true;
     }
   }
@@ -278,17 +274,21 @@ void create_controls(SetupState& state, HWND parent, int count, const uint8_t* r
     const uint8_t* r = records + i * kControlRecordSize;
     const char* window_class;
     switch (get_u16(r + kControlKind)) {
-      case 1: window_class = "STATIC"; break;
-      case 2: window_class = "EDIT"; break;
-      case 3: case 4: case 5: case 6: window_class = "BUTTON"; break;
-      case 12: window_class = PROGRESS_CLASSA; break;
-      case 15: window_class = state.rich_edit_2 ? "RichEdit20A" : "RICHEDIT"; break;
+      case kControlStatic: window_class = "STATIC"; break;
+      case kControlEdit: window_class = "EDIT"; break;
+      case kControlButton: case kControlCheckbox: case kControlRadio: case kControlGroup:
+        window_class = "BUTTON";
+        break;
+      case kControlProgress: window_class = PROGRESS_CLASSA; break;
+      case kControlRichText:
+        window_class = state.rich_edit_2 ? "RichEdit20A" : "RICHEDIT";
+        break;
       default: continue;
     }
     int left = (int)record_u32(r, kControlLeft), top = (int)record_u32(r, kControlTop);
     int right = (int)record_u32(r, kControlRight), bottom = (int)record_u32(r, kControlBottom);
     int width = right - left, height = bottom - top;
-    if (right == 0xFFFF) {
+    if (right == kControlFill) {
       width = fill_width;
       height = fill_height;
     }
@@ -299,7 +299,7 @@ void create_controls(SetupState& state, HWND parent, int count, const uint8_t* r
     if (state.layout_font) SendMessageA(control, WM_SETFONT, (WPARAM)state.layout_font, FALSE);
     if (window_class[0] != 'R') continue;
 
-    bool text_box = record_u32(r, kControlFlags) & 1;
+    bool text_box = record_u32(r, kControlFlags) & kControlEditColour;
     subclass_rich_text(control);
     if (!text_box)
       SendMessageA(control, EM_SETBKGNDCOLOR, 0,
@@ -361,27 +361,31 @@ void set_buttons(SetupState& state, uint32_t mask) {
     EnableWindow(GetDlgItem((HWND)state.button_bar, kButtonIds[i]), (mask >> i) & 1);
 }
 
+// Back, Next and Cancel: captions (8, 0) to (8, 2).
 static void set_standard_captions(SetupState& state) {
-  for (int i = 0; i < 3; ++i) set_button_caption(state, 1 << i, i);
+  for (int i = 0; i < 3; ++i) set_button_caption(state, 1 << i, kCaptionBack + i);
 }
 
 void set_button_caption(SetupState& state, int button, int index) {
-  int bit = button == 1 ? 0 : button == 2 ? 1 : button == 4 ? 2 : -1;
+  int bit = button == kButtonBack     ? 0
+            : button == kButtonNext   ? 1
+            : button == kButtonCancel ? 2
+                                      : -1;
   if (bit >= 0)
     set_markup_text(state, GetDlgItem((HWND)state.button_bar, kButtonIds[bit]),
-                    string_at(state, 8, index));
+                    string_at(state, kGroupCaptions, index));
 }
 
 void init_page(SetupState& state, HWND page, uint32_t mask) {
   int p = state.current_page;
   state.page_window = page;
 
-  const char* installer_title = string_at(state, 7, 0);
-  const char* title = string_at(state, p, 0);
+  const char* installer_title = string_at(state, kGroupMessages, kMsgTitle);
+  const char* title = string_at(state, p, kEntryTitle);
   SetWindowTextA((HWND)state.main_window, installer_title);
   if (*title) {
     bool title_in_caption = language_flags2(state) & kLangTitleInCaption;
-    if (get_u32(state.layout + kLayoutFlags) & kLayoutPopupFrame) {
+    if (get_u32(state.layout + kLayoutFlags) & kLayoutFullScreen) {
       SetWindowTextA((HWND)state.wizard_frame, title_in_caption ? title : installer_title);
     } else if (title_in_caption) {
       char caption[kFormatted];
@@ -390,10 +394,11 @@ void init_page(SetupState& state, HWND page, uint32_t mask) {
     }
   }
   for (int i = 0; i < 4; ++i)
-    set_markup_text(state, GetDlgItem(page, kControlText + i), string_at(state, p, 2 + i));
+    set_markup_text(state, GetDlgItem(page, kControlText + i),
+                    string_at(state, p, kEntryText1 + i));
   set_standard_captions(state);
 
-  if (state.forced_page != 0xFFFF) mask |= kCancelAtOnce;
+  if (state.forced_page != kNoForcedPage) mask |= kCancelAtOnce;
   if (state.sequence_index == 0) mask &= ~(uint32_t)kButtonBack;
   set_buttons(state, mask);
 }
@@ -415,12 +420,12 @@ static void dress_frame(SetupState& state, const uint8_t* record) {
     const uint8_t* controls =
         control_list(state, record, record_u32(record, kPageBannerControls), count);
     if (controls) create_controls(state, banner, (int)count, controls, colour, kNoColour);
-    const char* title = string_at(state, state.current_page, 0);
+    const char* title = string_at(state, state.current_page, kEntryTitle);
     char bold[kFormatted];
     wsprintfA(bold, *title == '<' ? "%s" : "<b>%s</b>", title);
     set_markup_text(state, GetDlgItem(banner, kControlTitle), bold);
     set_markup_text(state, GetDlgItem(banner, kControlSubtitle),
-                    string_at(state, state.current_page, 1));
+                    string_at(state, state.current_page, kEntrySubtitle));
     place(banner, side, 0, width - side, banner_height, SWP_SHOWWINDOW);
     UpdateWindow(banner);
   } else {
@@ -443,11 +448,9 @@ int run_page(SetupState& state, DLGPROC procedure) {
   const uint8_t* record = current_record(state);
   // The page sequence names a page the layout does not hold: a damaged
   // package, which must not end the wizard as a success.
-  if (!record && state.forced_page == 0xFFFF && !state.error_code) {
-    state.error_code = kErrInvalidData;
-    state.message_argument[0] = 0;
-  }
-  if (!record || !procedure || !state.wizard_frame) return 2;
+  if (!record && state.forced_page == kNoForcedPage && !state.error_code)
+    set_error(state, kErrInvalidData, nullptr);
+  if (!record || !procedure || !state.wizard_frame) return kPageResultEnd;
   // Each page starts afresh, before the banner gets its links.
   free_link_tables(state);
   dress_frame(state, record);
@@ -455,7 +458,7 @@ int run_page(SetupState& state, DLGPROC procedure) {
   state.page_result = 0;
   HWND page = CreateDialogParamA(instance(), MAKEINTRESOURCEA(kTemplateChild),
                                  (HWND)state.wizard_frame, procedure, (LPARAM)&state);
-  if (!page) return 2;
+  if (!page) return kPageResultEnd;
   bool redrawn = false;
   while (state.page_result == 0) {
     pump_messages(state, !state.installing);
@@ -470,12 +473,12 @@ int run_page(SetupState& state, DLGPROC procedure) {
   }
   // Cancelled while installing: stopped here, between steps, never from a
   // pump inside a step.
-  if (state.page_result == 2 && state.installing) {
+  if (state.page_result == kPageResultEnd && state.installing) {
     abort_installation(state);
     state.cancelled = true;
   }
   DestroyWindow(page);
-  return state.page_result ? state.page_result : 2;
+  return state.page_result ? state.page_result : kPageResultEnd;
 }
 
 static bool dialog_message(void* dialog, MSG* msg) {
@@ -492,7 +495,7 @@ void pump_messages(SetupState& state, bool blocking) {
     }
     blocking = false;
     if (msg.message == WM_QUIT) {
-      state.page_result = 2;
+      state.page_result = kPageResultEnd;
       continue;
     }
     if (dialog_message(state.wizard_frame, &msg) || dialog_message(state.page_window, &msg) ||
@@ -512,9 +515,9 @@ static void pump_waiting(SetupState& state) { pump_messages(state, false); }
 static void run_whole_installation(SetupState& state) {
   if (!start_installation(state)) return;
   state.page_result = 0;
-  while (state.installing && state.page_result != 2 && install_step(state))
+  while (state.installing && state.page_result != kPageResultEnd && install_step(state))
     pump_messages(state, false);
-  if (state.page_result == 2 && state.installing) abort_installation(state);
+  if (state.page_result == kPageResultEnd && state.installing) abort_installation(state);
   if (state.installing) finish_installation(state);
 }
 
@@ -522,15 +525,16 @@ static void run_whole_installation(SetupState& state) {
 // asks whether to stop the installation.
 static bool ask_for_disk(SetupState& state, int disk) {
   char text[kFormatted];
-  format_with_number(text, string_at(state, 7, 28), disk);
-  return show_message(state, text, kStyleOkCancel) == kIdOk || !confirm(state, 13, 0);
+  format_with_number(text, string_at(state, kGroupMessages, kMsgInsertDisk), disk);
+  return show_message(state, text, kStyleOkCancel, kMsgInsertDisk) == kIdOk ||
+         !confirm(state, kMsgConfirmCancelRun, 0);
 }
 
 void run_wizard(SetupState& state) {
   if (!state.callbacks.ask_for_disk) state.callbacks.ask_for_disk = ask_for_disk;
   if (!state.callbacks.pump_messages) state.callbacks.pump_messages = pump_waiting;
   if (!state.callbacks.abort_installation) state.callbacks.abort_installation = abort_installation;
-  if (state.forced_page != 0xFFFF) {
+  if (state.forced_page != kNoForcedPage) {
     state.current_page = state.forced_page;
     run_page(state, page_procedure(state.current_page));
     state.current_page = -1;
@@ -539,19 +543,19 @@ void run_wizard(SetupState& state) {
   state.sequence_index = 0;
   for (;;) {
     state.current_page = sequence_entry(state, state.sequence_index);
-    if (state.current_page == 0xFF) break;
+    if (state.current_page == kSequenceEnd) break;
 
     int left = state.current_page;
     int result = run_page(state, page_procedure(left));
-    if (result == 1) {
+    if (result == kPageResultNext) {
       int next = ++state.sequence_index;
-      if (sequence_entry(state, next) == kEndPage && left != kProgressPage &&
+      if (sequence_entry(state, next) == kPageEnd && left != kPageProgress &&
           (language_flags2(state) & kLangRunWithoutProgress) && state.error_code == 0) {
         run_whole_installation(state);
         state.sequence_index = next;
-        if (state.page_result == 2) break;
+        if (state.page_result == kPageResultEnd) break;
       }
-    } else if (result == kControlBack) {
+    } else if (result == kPageResultBack) {
       if (state.sequence_index > 0) --state.sequence_index;
     } else {
       break;

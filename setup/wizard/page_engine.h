@@ -5,6 +5,21 @@
 #include "package_format.h"
 #include "setup_state.h"
 
+// Control kinds of a control record (kControlKind); the others are skipped.
+enum ControlKind : uint16_t {
+  kControlStatic = 1,
+  kControlEdit = 2,
+  kControlButton = 3,
+  kControlCheckbox = 4,
+  kControlRadio = 5,
+  kControlGroup = 6,
+  kControlProgress = 12,
+  kControlRichText = 15,
+};
+const int32_t kControlFill = 0xFFFF;      // as right: the control fills the page
+// Control flags: a rich text that is a text box, in the page's edit colour
+// and selectable.
+const uint32_t kControlEditColour = 0x1;
 
 // Shows the pages of the current language's sequence until the user
 // finishes or cancels.
@@ -18,21 +33,12 @@ void run_wizard(SetupState& state);
 // child (banner, side panel).
 enum { kTemplateChild = 112, kTemplatePopupFrame = 113, kTemplateHiddenChild = 132 };
 
-// Well-known control ids.
-enum {
-  kControlNext = 1,
-  kControlCancel = 2,
-  kControlBack = 1045,
-  kControlTitle = 1046,
-  kControlSubtitle = 1047,
-  kControlText = 1000,  // 1000 to 1003: entries (p, 2) to (p, 5)
-};
-
 // button_mask bits.
 enum {
   kButtonBack = 0x1,
   kButtonNext = 0x2,
   kButtonCancel = 0x4,
+  kButtonsAll = kButtonBack | kButtonNext | kButtonCancel,
   kCancelAtOnce = 0x100,
 };
 
@@ -42,8 +48,8 @@ INT_PTR CALLBACK frame_proc(HWND frame, UINT message, WPARAM wparam, LPARAM lpar
 // Delivers waiting messages; blocking waits for at least one.
 void pump_messages(SetupState& state, bool blocking);
 
-// Shows current_page with `procedure`; the page result (2 when the page
-// cannot be shown).
+// Shows current_page with `procedure`; the page result (kPageResultEnd
+// when the page cannot be shown).
 int run_page(SetupState& state, DLGPROC procedure);
 // Creates the controls of `count` 32-byte control records; colours are
 // COLORREFs, -1 for the system default.
@@ -62,7 +68,7 @@ SetupState* window_state(HWND window);
 void init_page(SetupState& state, HWND page, uint32_t mask);
 // Stores button_mask and enables Back, Next and Cancel from its bits.
 void set_buttons(SetupState& state, uint32_t mask);
-// Caption (8, index) for button 1 Back, 2 Next or 4 Cancel.
+// Caption (8, index) for button kButtonBack, kButtonNext or kButtonCancel.
 void set_button_caption(SetupState& state, int button, int index);
 // Tells the button bar that the page handled its command.
 INT_PTR set_message_result(HWND dialog);

@@ -23,25 +23,6 @@ namespace {
 
 const int kTextSize = 1024;
 
-// Controls of particular pages.
-enum {
-  kLicenceAgree = 1002,
-  kLicenceDecline = 1003,
-  kDirectoryEdit = 1004,
-  kDirectoryBrowse = 1005,
-  kSpaceNeeded = 1016,
-  kSpaceNeededLabel = 1017,
-  kSpaceAvailableLabel = 1018,
-  kSpaceAvailable = 1019,
-  kCurrentFile = 1008,
-  kProgressBar = 1009,
-  kPercent = 1010,
-  kEndDocuments = 1014,
-  kEndRunPrograms = 1015,
-  kVersionFirst = 1021,
-  kVersionLast = 1036,
-};
-
 // The common set-up of WM_INITDIALOG.
 SetupState& start_page(HWND page, WPARAM wparam, LPARAM lparam, uint32_t mask) {
   page_proc(page, WM_INITDIALOG, wparam, lparam);
@@ -70,7 +51,7 @@ uint16_t language_flags(const SetupState& state) {
 }
 // Message (7, index).
 NOINLINE int tell(SetupState& state, int index, unsigned style) {
-  return show_message(state, string_at(state, 7, index), style);
+  return show_message(state, string_at(state, kGroupMessages, index), style, index);
 }
 // A child's rectangle in the page's client coordinates; false (and r
 // unchanged) when the layout has no such control.
@@ -84,14 +65,14 @@ NOINLINE bool child_rect(HWND page, int id, RECT& r) {
 
 INT_PTR CALLBACK welcome_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_INITDIALOG) return page_proc(page, message, wparam, lparam);
-  focus(start_page(page, wparam, lparam, 7).next_button);
+  focus(start_page(page, wparam, lparam, kButtonsAll).next_button);
   return FALSE;
 }
 
 INT_PTR CALLBACK information_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_INITDIALOG) return page_proc(page, message, wparam, lparam);
-  SetupState& state = start_page(page, wparam, lparam, 7);
-  const char* next = string_at(state, 1, 3);
+  SetupState& state = start_page(page, wparam, lparam, kButtonsAll);
+  const char* next = string_at(state, kPageInformation, kEntryText2);
   if (*next) set_markup_text(state, (HWND)state.next_button, next);
   focus(state.next_button);
   return FALSE;
@@ -101,7 +82,8 @@ INT_PTR CALLBACK information_page(HWND page, UINT message, WPARAM wparam, LPARAM
 // at "do not agree".
 INT_PTR CALLBACK licence_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
-    SetupState& state = start_page(page, wparam, lparam, 5);
+    // Next waits for "agree".
+    SetupState& state = start_page(page, wparam, lparam, kButtonBack | kButtonCancel);
     CheckRadioButton(page, kLicenceAgree, kLicenceDecline, kLicenceDecline);
     focus(state.cancel_button);
     return FALSE;
@@ -119,7 +101,7 @@ INT_PTR CALLBACK licence_page(HWND page, UINT message, WPARAM wparam, LPARAM lpa
 
 void show_megabytes(SetupState& state, HWND page, int id, uint32_t megabytes) {
   char text[kTextSize];
-  format_with_number(text, string_at(state, 3, 8), megabytes);
+  format_with_number(text, string_at(state, kPageDirectory, kEntryMegabytes), megabytes);
   show(state, page, id, text);
 }
 
@@ -151,8 +133,8 @@ int CALLBACK browse_callback(HWND dialog, UINT message, LPARAM lparam, LPARAM st
 bool browse_for_directory(SetupState& state, HWND owner, char* path) {
   IMalloc* allocator;
   if (SHGetMalloc(&allocator) != S_OK) return false;
-  BROWSEINFOA info = {owner, NULL, path, string_at(state, 7, 1), BIF_NEWDIALOGSTYLE,
-                      browse_callback, (LPARAM)path, 0};
+  BROWSEINFOA info = {owner, NULL, path, string_at(state, kGroupMessages, kMsgBrowseTitle),
+                      BIF_NEWDIALOGSTYLE, browse_callback, (LPARAM)path, 0};
   LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
   bool found = false;
   if (chosen) {
@@ -176,11 +158,12 @@ bool directory_accepted(SetupState& state, HWND page) {
     tell(state, kErrRequiredFileMissing, kStyleInfo);
     return false;
   }
-  show_entry(state, page, kControlText + 1, 7, 4);
+  show_entry(state, page, kControlText + 1, kGroupMessages, kMsgChecking);
   show(state, page, kControlText + 2, "");
   show(state, page, kControlText + 3, "");
   int found = check_target(state);
-  for (int i = 1; i < 4; ++i) show_entry(state, page, kControlText + i, 3, 2 + i);
+  for (int i = 1; i < 4; ++i)
+    show_entry(state, page, kControlText + i, kPageDirectory, kEntryText1 + i);
   // A folder too deep for the package's paths: another one must be chosen.
   if (found & kTargetTooLong) {
     tell(state, kErrInvalidDirectory, kStyleInfo);
@@ -191,9 +174,9 @@ bool directory_accepted(SetupState& state, HWND page) {
     return false;
   if (found & kTargetInUse) {
     char text[kTextSize];
-    format_with_argument(text, kTextSize, string_at(state, 7, kErrFileInUse),
+    format_with_argument(text, kTextSize, string_at(state, kGroupMessages, kErrFileInUse),
                          state.message_argument);
-    show_message(state, text, MB_ICONQUESTION);
+    show_message(state, text, MB_ICONQUESTION, kErrFileInUse);
     return false;
   }
   state.target_checked = true;
@@ -202,15 +185,15 @@ bool directory_accepted(SetupState& state, HWND page) {
 
 INT_PTR CALLBACK directory_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
-    SetupState& state = start_page(page, wparam, lparam, 7);
+    SetupState& state = start_page(page, wparam, lparam, kButtonsAll);
     char shown[kMaxPath];
     copy_path(shown, state.install_dir);
     remove_backslash(shown);
     SetDlgItemTextA(page, kDirectoryEdit, shown);
     add_backslash(state.install_dir);
     state.required_file_found = state.target_checked = false;
-    show_entry(state, page, kSpaceNeededLabel, 3, 6);
-    show_entry(state, page, kSpaceAvailableLabel, 3, 7);
+    show_entry(state, page, kSpaceNeededLabel, kPageDirectory, kEntrySpaceNeededLabel);
+    show_entry(state, page, kSpaceAvailableLabel, kPageDirectory, kEntrySpaceAvailableLabel);
     update_space_figures(state, page);
     HWND edit = control(page, kDirectoryEdit);
     SetDlgItemTextA(page, kDirectoryBrowse, "...");
@@ -251,7 +234,7 @@ INT_PTR CALLBACK directory_page(HWND page, UINT message, WPARAM wparam, LPARAM l
       SetDlgItemTextA(page, kDirectoryEdit, dir);
       update_space_figures(*state, page);
     }
-  } else if (id == kControlNext && state->forced_page == 0xFFFF &&
+  } else if (id == kControlNext && state->forced_page == kNoForcedPage &&
              !directory_accepted(*state, page)) {
     return set_message_result(page);
   }
@@ -260,23 +243,24 @@ INT_PTR CALLBACK directory_page(HWND page, UINT message, WPARAM wparam, LPARAM l
 
 INT_PTR CALLBACK confirmation_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
-    SetupState& state = start_page(page, wparam, lparam, 7);
+    SetupState& state = start_page(page, wparam, lparam, kButtonsAll);
     char folder[kMaxPath], text[kTextSize];
     copy_path(folder, state.install_dir);
     remove_backslash(folder);
     // The entry is a package text: only its "%s" is replaced, nothing else
     // is read as a format.
-    format_with_argument(text, kTextSize, string_at(state, 4, 3), folder);
+    format_with_argument(text, kTextSize, string_at(state, kPageConfirmation, kEntryText2), folder);
     set_markup_text(state, GetDlgItem(page, kControlText + 1), text);
-    set_button_caption(state, 2, 3);
+    set_button_caption(state, kButtonNext, kCaptionStart);
     focus(state.next_button);
     return FALSE;
   }
   SetupState* state = window_state(page);
   if (message == WM_COMMAND && state && is_button(wparam, kControlNext) &&
       state->write_protected_found) {
-    const char* question = string_at(*state, 7, 7);
-    if (*question && show_message(*state, question, kStyleQuestion) == kIdNo)
+    const int kAsk = kMsgOverwriteReadOnly;
+    const char* question = string_at(*state, kGroupMessages, kAsk);
+    if (*question && show_message(*state, question, kStyleQuestion, kAsk) == kIdNo)
       return set_message_result(page);
   }
   return page_proc(page, message, wparam, lparam);
@@ -317,22 +301,25 @@ INT_PTR CALLBACK progress_page(HWND page, UINT message, WPARAM wparam, LPARAM lp
   if (message == WM_INITDIALOG) {
     SetupState& state = start_page(page, wparam, lparam, kButtonCancel);
     attach_progress_page(state, page, true);
-    set_button_caption(state, 4, 5);
+    set_button_caption(state, kButtonCancel, kCaptionCancel);
     focus(state.cancel_button);
-    if (state.forced_page != 0xFFFF) return FALSE;
+    if (state.forced_page != kNoForcedPage) return FALSE;
     // A failed start goes on to the end page, which names the reason.
-    if (!start_installation(state)) state.page_result = 1;
-    else if (state.downloading) show_run_texts(state, string_at(state, 5, 4), string_at(state, 5, 5));
+    if (!start_installation(state))
+      state.page_result = kPageResultNext;
+    else if (state.downloading)
+      show_run_texts(state, string_at(state, kPageProgress, kEntryDownloadSubtitle),
+                     string_at(state, kPageProgress, kEntryDownloadText));
     return FALSE;
   }
   SetupState* state = window_state(page);
   if (message == WM_DESTROY && state) attach_progress_page(*state, page, false);
   if (message == WM_COMMAND && state && is_button(wparam, kControlCancel) &&
-      state->forced_page == 0xFFFF) {
+      state->forced_page == kNoForcedPage) {
     // The run stops once the step in progress is done (run_page): this may
     // be called from the message pump inside a step's read.
     if (!state->cancel_locked && confirm(*state, kMsgConfirmCancelRun, kErrCancelled)) {
-      state->page_result = 2;
+      state->page_result = kPageResultEnd;
       state->cancelled = true;
     }
     return set_message_result(page);
@@ -361,7 +348,7 @@ void failure_reason(SetupState& state, char* reason) {
     return;
   }
   char message[kTextSize];
-  format_with_argument(message, kTextSize, string_at(state, 7, code), argument);
+  format_with_argument(message, kTextSize, string_at(state, kGroupMessages, code), argument);
   if (code == kErrInvalidData) {
     append(reason, argument);
     if (*argument) append(reason, ": ");
@@ -387,10 +374,10 @@ void show_failure(SetupState& state, HWND page) {
   SetWindowPos(control(page, kControlText), NULL, 0, 0, r.right - r.left, bottom - r.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (state.error_code == kErrCancelled) {
-    lstrcpynA(text, string_at(state, 7, kErrCancelled), kTextSize);
+    lstrcpynA(text, string_at(state, kGroupMessages, kErrCancelled), kTextSize);
   } else {
     failure_reason(state, reason);
-    format_with_argument(text, kTextSize, string_at(state, 6, 5), reason);
+    format_with_argument(text, kTextSize, string_at(state, kPageEnd, kEntryFailure), reason);
   }
   show(state, page, kControlText, text);
   state.cancelled = true;
@@ -401,8 +388,8 @@ void show_failure(SetupState& state, HWND page) {
 void show_success(SetupState& state, HWND page) {
   uint16_t flags = language_flags(state);
   HWND documents = control(page, kEndDocuments), programs = control(page, kEndRunPrograms);
-  const char* open_caption = string_at(state, 6, 6);
-  const char* run_caption = string_at(state, 6, 7);
+  const char* open_caption = string_at(state, kPageEnd, kEntryDocumentsButton);
+  const char* run_caption = string_at(state, kPageEnd, kEntryProgramsCheckBox);
   bool button = (flags & kLangEndOption1) && *open_caption;
   if (button) {
     set_markup_text(state, documents, open_caption);
@@ -411,17 +398,17 @@ void show_success(SetupState& state, HWND page) {
   if (!state.restart_requested && (flags & kLangEndOption2) && *run_caption) {
     set_markup_text(state, programs, run_caption);
     ShowWindow(programs, SW_SHOW);
-    if (!button && !*string_at(state, 6, 3)) {
+    if (!button && !*string_at(state, kPageEnd, kEntryText2)) {
       RECT target, own;
       if (child_rect(page, kEndDocuments, target) && child_rect(page, kEndRunPrograms, own))
         SetWindowPos(programs, NULL, own.left, target.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      show_entry(state, page, kControlText + 1, 6, 4);
+      show_entry(state, page, kControlText + 1, kPageEnd, kEntryText3);
       show(state, page, kControlText + 2, "");
     }
   }
   show(state, page, kControlText + 3, "");
-  run_event_programs(state, kEventEndPage, 0, true);
+  run_event_programs(state, kEventEndPage, kKindAll, true);
 }
 
 // End page: success or the reason of the failure; Next ends the wizard.
@@ -435,8 +422,8 @@ INT_PTR CALLBACK end_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
          ++i, record += record_u32(record, kRecLength))
       if (!state.error_code && record_state(record) == kOutcomeFailed)
         state.error_code = kErrCannotReplace;
-    if (*string_at(state, 6, 9)) state.restart_requested = 1;
-    if (state.error_code) state.restart_requested = 0;
+    if (*string_at(state, kPageEnd, kEntryAlwaysRestart)) state.restart_requested = kRestartNeeded;
+    if (state.error_code) state.restart_requested = kRestartNone;
     start_page(page, wparam, lparam, kButtonNext | kCancelAtOnce);
     show(state, page, kControlText + 3, "");
     ShowWindow(control(page, kEndDocuments), SW_HIDE);
@@ -450,8 +437,8 @@ INT_PTR CALLBACK end_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
   SetupState* state = window_state(page);
   int id = LOWORD(wparam);
   if (message != WM_COMMAND || !state) return page_proc(page, message, wparam, lparam);
-  if (id == kControlNext || id == kControlCancel) state->page_result = 2;
-  else if (id == kEndDocuments) run_event_programs(*state, kEventOnRequest, 2, true);
+  if (id == kControlNext || id == kControlCancel) state->page_result = kPageResultEnd;
+  else if (id == kEndDocuments) run_event_programs(*state, kEventOnRequest, kKindDocuments, true);
   else if (id == kEndRunPrograms)
     state->run_programs_at_end = IsDlgButtonChecked(page, kEndRunPrograms) == BST_CHECKED;
   else return page_proc(page, message, wparam, lparam);
@@ -462,7 +449,7 @@ INT_PTR CALLBACK end_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
 // captions and folder to that version at once.
 INT_PTR CALLBACK version_page(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
-    SetupState& state = start_page(page, wparam, lparam, 7);
+    SetupState& state = start_page(page, wparam, lparam, kButtonsAll);
     for (int i = 0; i < state.language_count; ++i) {
       const char* name = record_text(state.languages[i], kLangVersionName);
       if (*name) SetDlgItemTextA(page, kVersionFirst + i, name);
@@ -477,7 +464,7 @@ INT_PTR CALLBACK version_page(HWND page, UINT message, WPARAM wparam, LPARAM lpa
     for (int i = 0; i < state->language_count; ++i) {
       if (IsDlgButtonChecked(page, kVersionFirst + i) == BST_CHECKED) {
         select_language(*state, i);
-        init_page(*state, page, 7);
+        init_page(*state, page, kButtonsAll);
         break;
       }
     }
@@ -492,10 +479,10 @@ INT_PTR CALLBACK restart_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM
     state = (SetupState*)lparam;
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
       SendMessageA(c, WM_SETFONT, (WPARAM)state->layout_font, FALSE);
-    SetWindowTextA(dialog, string_at(*state, 7, 0));
-    show_entry(*state, dialog, IDOK, 8, 6);
-    show_entry(*state, dialog, IDCANCEL, 8, 2);
-    show_entry(*state, dialog, kControlText, 6, 8);
+    SetWindowTextA(dialog, string_at(*state, kGroupMessages, kMsgTitle));
+    show_entry(*state, dialog, IDOK, kGroupCaptions, kCaptionRestart);
+    show_entry(*state, dialog, IDCANCEL, kGroupCaptions, kCaptionExit);
+    show_entry(*state, dialog, kControlText, kPageEnd, kEntryRestartQuestion);
     return TRUE;
   }
   if (message == WM_COMMAND && (wparam == IDOK || wparam == IDCANCEL)) {
@@ -517,11 +504,11 @@ void format_with_number(char* out, const char* text, uint32_t number) {
 }
 
 void ask_for_restart(SetupState& state) {
-  if (*string_at(state, 6, 8) &&
+  if (*string_at(state, kPageEnd, kEntryRestartQuestion) &&
       DialogBoxParamA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(kRestartDialog),
                       (HWND)state.wizard_frame, restart_dialog, (LPARAM)&state) == IDOK &&
       !state.uninstall_mode)
-    state.restart_requested = 16;
+    state.restart_requested = kRestartAccepted;
 }
 
 DLGPROC page_procedure(int page) {

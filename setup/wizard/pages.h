@@ -15,6 +15,7 @@ DLGPROC page_procedure(int page);
 // bytes); nothing else in it is read as a format.
 void format_with_number(char* out, const char* text, uint32_t number);
 // After the wizard: asks (6, 8), when the text exists, whether Windows shall
-// restart; Yes sets restart_requested to 16 (never in uninstall mode).
+// restart; Yes sets restart_requested to kRestartAccepted (never in
+// uninstall mode).
 void ask_for_restart(SetupState& state);
 #endif

@@ -114,7 +114,7 @@ DWORD WINAPI watchdog(void*) {
 
 // Answers as the unattended installer does: yes to creating the missing
 // folder, no to everything else.
-int answer(SetupState& state, const char* text, unsigned) {
+int answer(SetupState& state, const char* text, unsigned, int) {
   if (strcmp(text, string_at(state, 7, 31)) == 0) {
     g_invalid_data_shown = true;
     return kIdNo;

@@ -64,7 +64,7 @@ Sealed seal(TestPackage p, Bytes content = Bytes(kDigestEntries, 0), Storage sto
 }
 
 int g_invalid_data_messages;
-int count_invalid_data(SetupState& state, const char* text, unsigned) {
+int count_invalid_data(SetupState& state, const char* text, unsigned, int) {
   if (strcmp(text, string_at(state, 7, 31)) == 0) ++g_invalid_data_messages;
   return 1;
 }

@@ -30,9 +30,9 @@ void record_progress(SetupState&, int percent) { g_progress.push_back(percent); 
 void count_pump(SetupState& state) {
   if (++g_pumps == g_cancel_at_pump) state.page_result = 2;
 }
-int answer_no(SetupState&, const char*, unsigned) { return 7; }
+int answer_no(SetupState&, const char*, unsigned, int) { return 7; }
 int g_invalid_data_shown;
-int note_invalid_data(SetupState& state, const char* text, unsigned) {
+int note_invalid_data(SetupState& state, const char* text, unsigned, int) {
   EXPECT_STRNE("", text);
   if (strcmp(text, string_at(state, 7, 31)) == 0) ++g_invalid_data_shown;
   return 1;

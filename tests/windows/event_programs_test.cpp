@@ -47,7 +47,7 @@ std::string opened(const std::string& path, int seconds = 0) {
 
 std::vector<std::string> g_questions;
 int g_answer;
-int answer(SetupState&, const char* text, unsigned style) {
+int answer(SetupState&, const char* text, unsigned style, int) {
   g_questions.push_back(text);
   EXPECT_EQ((unsigned)kStyleQuestion, style);
   return g_answer;

@@ -27,7 +27,7 @@ const uint32_t kAllVersions = 0x000FE000;
 // The questions the run asks, and the answer each one gets.
 std::vector<std::string> g_questions;
 int g_answer = kIdYes;
-int answer(SetupState&, const char* text, unsigned) {
+int answer(SetupState&, const char* text, unsigned, int) {
   g_questions.push_back(text);
   return g_answer;
 }

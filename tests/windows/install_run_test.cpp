@@ -23,7 +23,7 @@ namespace {
 const char kEntryKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Run Sample";
 
 std::vector<std::string> g_questions;
-int answer_no(SetupState&, const char* text, unsigned) {
+int answer_no(SetupState&, const char* text, unsigned, int) {
   g_questions.push_back(text);
   return 7;  // No
 }

@@ -133,7 +133,7 @@ TEST(PatchPackage, BaseAndPatchOnSpannedDisks) {
 // The questions the run asks, and the answer each one gets.
 std::vector<std::string> g_questions;
 int g_answer = kIdYes;
-int answer(SetupState&, const char* text, unsigned) {
+int answer(SetupState&, const char* text, unsigned, int) {
   g_questions.push_back(text);
   return g_answer;
 }

@@ -195,7 +195,7 @@ void CALLBACK run_script(HWND, UINT, UINT_PTR, DWORD) {
   (*g_steps)[g_next++].act(s);
 }
 
-int answer(SetupState&, const char* text, unsigned) {
+int answer(SetupState&, const char* text, unsigned, int) {
   g_asked.push_back(text);
   if (g_answers.empty()) return kIdYes;
   int a = g_answers.front();
@@ -867,11 +867,11 @@ TEST_F(WizardTest, CancelDuringTheRunAsksAndStops) {
     l.groups[7][13] = "Stop installing?";
     l.groups[7][32] = "Damaged: %s";
     load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
-    state.callbacks.message_box = [](SetupState& s, const char* text, unsigned style) {
+    state.callbacks.message_box = [](SetupState& s, const char* text, unsigned style, int index) {
       if (strncmp(text, "Damaged", 7) == 0)  // the user presses Cancel meanwhile
         PostMessageA((HWND)s.button_bar, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED),
                      (LPARAM)GetDlgItem((HWND)s.button_bar, 2));
-      return answer(s, text, style);
+      return answer(s, text, style, index);
     };
     g_answers = {kIdYes, c.answer};
     std::vector<Step> steps;
