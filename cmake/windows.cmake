@@ -83,11 +83,11 @@ include(${CMAKE_SOURCE_DIR}/cmake/program_resources.cmake)
 # non-known libraries through it.
 add_library(system_libraries STATIC ${CMAKE_SOURCE_DIR}/common/system_libraries_win32.cpp)
 target_compile_options(system_libraries PRIVATE ${LEAN_FLAGS})
-target_include_directories(system_libraries PUBLIC ${CMAKE_SOURCE_DIR}/common)
+target_include_directories(system_libraries PUBLIC ${CMAKE_SOURCE_DIR})
 # Administrator rights on demand (common/): the installer and the uninstaller.
 add_library(elevation STATIC ${CMAKE_SOURCE_DIR}/common/elevation_win32.cpp)
 target_compile_options(elevation PRIVATE ${LEAN_FLAGS})
-target_include_directories(elevation PUBLIC ${CMAKE_SOURCE_DIR}/common)
+target_include_directories(elevation PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(elevation PUBLIC shell32 advapi32 user32)
 
 add_subdirectory(setup)

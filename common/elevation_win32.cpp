@@ -1,4 +1,4 @@
-#include "elevation.h"
+#include "common/elevation.h"
 
 #include <windows.h>
 

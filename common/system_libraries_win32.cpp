@@ -1,4 +1,4 @@
-#include "system_libraries.h"
+#include "common/system_libraries.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-// The launcher's flow without a window: start-up steps 1 to 7, SAVE, both
-// STARTs and the close steps, run on the values of a MatchChoices record.
+// The launcher's flow without a window: the start-up up to the window, SAVE,
+// both STARTs and the close steps, run on the values of a MatchChoices record.
 // The window (or a test) shows the two messages and ends the program when a
 // step reports kLaunchAlreadyRunning or kLaunchMissingFiles.
 #pragma once
@@ -34,8 +34,11 @@ struct Launcher {
   Launcher& operator=(const Launcher&) = delete;
 };
 
-// Start-up steps 1 to 7 for a launcher living in folder. After kLaunchOk the
-// controls and all option slots are restored from the settings store.
+// The start-up up to the window, for a launcher living in folder: the
+// single-instance check, the game files' check, the team and stadium
+// catalogues, the backup of the game's INI files, the pick lists. After
+// kLaunchOk the controls and all option slots are restored from the
+// settings store.
 LaunchResult launcher_startup(Launcher& l, const std::string& folder);
 
 // SAVE: chk, recompose the modifier slots, rebuild the option text MString
@@ -46,8 +49,9 @@ LaunchResult launcher_save(Launcher& l);
 // START: SAVE, then the game with the plain or quick parameter text.
 LaunchResult launcher_start(Launcher& l, bool quick, void* owner);
 
-// Close steps 1 and 3: drop "user.ini" when "Save USER.INI" is clear, then
-// store every choice. (Closing the other windows is the window's part.)
+// The close steps without a window: drop "user.ini" when "Save USER.INI" is
+// clear, then store every choice. (Closing the other windows is the
+// window's part.)
 void launcher_close(Launcher& l);
 
 // Logo for a side (0 home, 1 away) after a team choice: the game's logo of

@@ -6,12 +6,12 @@
 
 #include "about_box.h"
 #include "art_ids.h"
+#include "common/system_libraries.h"
 #include "game_interface.h"
 #include "picture_strip.h"
 #include "pictures.h"
 #include "presentation.h"
 #include "site_links.h"
-#include "system_libraries.h"
 #include "terminator.h"
 #include "tuning_tool.h"
 #include "window_parts.h"
@@ -764,7 +764,7 @@ void create_controls(Form1* w) {
     }
 }
 
-// Start-up step 8: the pictures of the buttons and both strips, each
+// At start-up: the pictures of the buttons and both strips, each
 // showing the first entry of its folder, and the timers.
 void start_presentation(Form1* w) {
   const std::string& LP = w->launcher->LP;

@@ -8,8 +8,8 @@
 
 extern const char kMainCaption[];  // "Pitchwright 1.0 .:: Quillfen ::."
 
-// Start-up steps 8 and 9: creates and shows the window; false when it
-// cannot be created.
+// The rest of the start-up: creates the window with its pictures and timers
+// and shows it; false when it cannot be created.
 bool create_launcher_window(HINSTANCE instance, Launcher* launcher);
 
 // Shows one of the two launcher messages with the error icon.

@@ -3,9 +3,9 @@
 // without the close steps.
 #include <windows.h>
 
+#include "common/system_libraries.h"
 #include "launcher_flow.h"
 #include "launcher_window.h"
-#include "system_libraries.h"
 
 static Launcher g_launcher;
 

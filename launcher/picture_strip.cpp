@@ -2,8 +2,8 @@
 
 #include <stdlib.h>
 
+#include "common/system_libraries.h"
 #include "presentation.h"
-#include "system_libraries.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ typedef std::vector<std::pair<std::string, std::string> > SettingsValues;
 // the keys are listed (stored-only keys included).
 SettingsValues main_window_settings(const MatchChoices& c);
 
-// Start-up step 7: sets every restored control from the stored values
+// At start-up: sets every restored control from the stored values
 // (absent keys take their defaults) and runs the change rules in their
 // order, then sets slot 97 and TX1. A value that is no integer or out of its
 // control's range leaves that control as laid out. The pick lists must

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "system_libraries.h"
+#include "common/system_libraries.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "font_name.h"
-#include "package_format.h"
-#include "platform.h"
-#include "registry_tree.h"
-#include "system_libraries.h"
+#include "common/system_libraries.h"
+#include "core/fonts.h"
+#include "core/package_format.h"
+#include "core/platform.h"
+#include "core/registry_tree.h"
 
 namespace {
 
@@ -85,22 +85,6 @@ void unregister(Removal& r, const char* path) {
   char arguments[kMaxPath + 16];
   wsprintfA(arguments, "/u /s \"%s\"", path);
   run_system_program(r, "regsvr32.exe", arguments);
-}
-
-void remove_font(const char* path) {
-  char name[kFontNameSize];
-  read_font_name(path, name);
-  RemoveFontResourceA(path);
-  HKEY h;
-  const char* key = is_nt() ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
-                            : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
-  if (name[0] && RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
-    lstrcatA(name, " (TrueType)");
-    RegDeleteValueA(h, name);
-    RegCloseKey(h);
-  }
-  // Posted: a hung window must not hold up the removal.
-  PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
 }
 
 // Lowers the file's shared count; true when nobody else counts it any more.
@@ -185,7 +169,7 @@ void remove_entry(Removal& r, const FileEntry& e) {
     return;
   }
   if ((e.flags & kEntryShared) && !release_shared(path)) return;
-  if (e.flags & kEntryFont) remove_font(path);
+  if (e.flags & kEntryFont) change_font(path, false, is_nt());
   if (e.flags & kEntrySelfRegistering) unregister(r, path);
   if (!delete_or_schedule(r, path)) note_failure(r, path);
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "path_utils.h"
+#include "core/path_utils.h"
 #include "uninstall_list.h"
 
 struct Removal {

@@ -3,7 +3,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "platform.h"
+#include "core/platform.h"
 
 namespace {
 

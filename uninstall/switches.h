@@ -12,7 +12,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "path_utils.h"
+#include "core/path_utils.h"
 
 struct Switches {
   bool silent;

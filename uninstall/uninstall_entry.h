@@ -2,7 +2,7 @@
 // "Software\Microsoft\Windows\CurrentVersion\Uninstall"): found by its
 // "UninstallString", so that we remove our own entry and no other.
 #pragma once
-#include "path_utils.h"
+#include "core/path_utils.h"
 
 struct UninstallEntry {
   void* root;  // HKEY; null when none names our program

@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "memory.h"
-#include "package_format.h"
-#include "path_utils.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/path_utils.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string.h>
 #include <windows.h>
 
-#include "elevation.h"
-#include "file_io.h"
-#include "memory.h"
+#include "common/elevation.h"
+#include "common/system_libraries.h"
+#include "core/file_io.h"
+#include "core/memory.h"
 #include "progress_window.h"
 #include "removal.h"
 #include "self_copy.h"
 #include "switches.h"
-#include "system_libraries.h"
 #include "uninstall_entry.h"
 #include "uninstall_list.h"
 

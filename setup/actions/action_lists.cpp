@@ -1,12 +1,12 @@
-#include "action_lists.h"
+#include "actions/action_lists.h"
 
 #include <string.h>
 
-#include "install_variables.h"
-#include "memory.h"
-#include "package_format.h"
-#include "path_utils.h"
-#include "platform.h"
+#include "core/install_variables.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/path_utils.h"
+#include "core/platform.h"
 
 void unscramble_list(uint8_t* list, uint32_t size, uint8_t key) {
   for (uint32_t i = 0; i < size; ++i) list[i] ^= (uint8_t)(i + key);

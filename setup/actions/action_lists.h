@@ -1,13 +1,14 @@
 // The package's INI, registry and file-edit lists (layout in
-// package_format.h) and the pieces of their application that need no
-// Windows API: reading entries from untrusted bytes, binary registry data,
-// the file edits themselves.
+// package_format.h): reading entries from untrusted bytes, binary registry
+// data and the file edits need no Windows API (action_lists.cpp); the INI
+// and registry entries are applied through it (action_lists_win32.cpp).
+// Nothing here reports a failure: an entry that cannot be applied is missing.
 #pragma once
 #include <stdint.h>
 
-#include "file_io.h"
-#include "font_name.h"
-#include "setup_state.h"
+#include "core/file_io.h"
+#include "core/fonts.h"
+#include "core/setup_state.h"
 
 // XORs byte i with (i + key); the same call scrambles and unscrambles.
 void unscramble_list(uint8_t* list, uint32_t size, uint8_t key);
@@ -65,6 +66,8 @@ uint32_t parse_decimal(const char* text);
 bool find_pattern(FileHandle file, const uint8_t* pattern, uint32_t length, uint32_t* position);
 // Writes `text` into `path` as `edit` says; the file is never cut short.
 void edit_file(const char* path, const FileEdit& edit, const char* text, uint32_t length);
-// The current language's file-edit list, in order; failures skip an entry.
+// The current language's lists, each in order; failures skip an entry.
 void apply_file_edits(SetupState& state);
+void apply_ini_entries(SetupState& state);
+void apply_registry_entries(SetupState& state);
 

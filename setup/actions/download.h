@@ -9,7 +9,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // The preparation pass queues each such record (and a patch's base).
 void queue_data_file(SetupState& state, const uint8_t* record);

@@ -1,15 +1,15 @@
-#include "event_programs.h"
+#include "actions/event_programs.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
 #include <string.h>
 
-#include "file_record.h"
-#include "install_variables.h"
-#include "package_format.h"
-#include "platform.h"
-#include "string_table.h"
+#include "core/file_record.h"
+#include "core/install_variables.h"
+#include "core/package_format.h"
+#include "core/platform.h"
+#include "core/string_table.h"
 
 namespace {
 
@@ -183,16 +183,16 @@ bool needs_run_after_restart(SetupState& state) {
 bool is_dotnet_present(int version) {
   static const char* const kKeys[] = {"policy\\v1.0", "v1.1.4322", "v2.0.50727", "v3.0\\Setup",
                                       "v3.5"};
-  if (version < 1 || version > 5) return false;
+  if (version < kDotNet10 || version > kDotNet35) return false;
   char key[80];
-  wsprintfA(key, version == 1 ? "Software\\Microsoft\\.NETFramework\\%s"
+  wsprintfA(key, version == kDotNet10 ? "Software\\Microsoft\\.NETFramework\\%s"
                               : "Software\\Microsoft\\NET Framework Setup\\NDP\\%s",
-            kKeys[version - 1]);
+            kKeys[version - kDotNet10]);
   HKEY h;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
   BYTE value[4];
   DWORD size = sizeof value;
-  bool present = RegQueryValueExA(h, version == 4 ? "InstallSuccess" : "Install", NULL, NULL,
+  bool present = RegQueryValueExA(h, version == kDotNet30 ? "InstallSuccess" : "Install", NULL, NULL,
                                   value, &size) == ERROR_SUCCESS;
   RegCloseKey(h);
   return present;

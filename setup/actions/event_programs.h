@@ -4,8 +4,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "package_format.h"
-#include "setup_state.h"
+#include "core/package_format.h"
+#include "core/setup_state.h"
 
 enum EventKind { kKindAll = 0, kKindPrograms = 1, kKindDocuments = 2 };
 

@@ -1,37 +1,32 @@
-#include "file_install.h"
+#include "actions/file_install.h"
 
 #include <string.h>
 #include <windows.h>
 
-#include "error_codes.h"
-#include "file_record.h"
-#include "download.h"
-#include "install_variables.h"
-#include "memory.h"
-#include "package_format.h"
-#include "patch.h"
-#include "platform.h"
-#include "registration.h"
-#include "streams.h"
-#include "string_table.h"
-#include "system_libraries.h"
+#include "actions/download.h"
+#include "actions/patch.h"
+#include "actions/registration.h"
+#include "common/system_libraries.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/fonts.h"
+#include "core/install_variables.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/platform.h"
+#include "core/streams.h"
+#include "core/string_table.h"
 
 namespace {
 
 const unsigned kStyleAskNoDefault = 0x124;  // Yes/No, question icon, No as default
 const uint32_t kCompareBlock = 8192;
 
-bool stop(SetupState& state, int code, const char* argument) {
-  state.error_code = code;
-  copy_path(state.message_argument, argument ? argument : "");
-  return false;
-}
-
-// Message (7, index) with `path` for "%s", answered Yes or No.
+// Message `index` with `path` for "%s", answered Yes or No.
 bool ask(SetupState& state, int index, const char* path) {
   char text[1024 + kMaxPath];
-  format_with_argument(text, sizeof text, string_at(state, 7, index), path);
-  return show_message(state, text, kStyleAskNoDefault) == kIdYes;
+  format_with_argument(text, sizeof text, string_at(state, kGroupMessages, index), path);
+  return show_message(state, text, kStyleAskNoDefault, index) == kIdYes;
 }
 
 // True when `path` holds exactly `size` bytes whose checksum is `checksum`.
@@ -69,7 +64,7 @@ int in_use_check(SetupState& state, const uint8_t* record, const char* destinati
     return kOutcomeReplaced;
   }
   if (!replace_at_reboot(state, destination, temporary)) return kOutcomeFailed;
-  state.restart_requested = 1;
+  state.restart_requested = kRestartNeeded;
   return kOutcomeAtRestart;
 }
 
@@ -131,7 +126,7 @@ bool ends_with_uninstall_data(const char* path) {
   uint32_t size = is_valid(h) ? file_size(h) : 0;
   bool yes = size >= kBlockHeadSize && seek_file(h, size - kBlockHeadSize) &&
              read_exact(h, head, kBlockHeadSize) == kIoOk && get_u16(head) == kTagEnd &&
-             (get_u16(head + 2) & kBlockHasUninstallData);
+             (get_u16(head + kHeadFlags) & kBlockHasUninstallData);
   close_file(h);
   return yes;
 }
@@ -150,8 +145,7 @@ int copy_external(SetupState& state, const char* name, const char* temporary) {
   source_folder_file(state, name, source);
   if (!CopyFileA(source, temporary, FALSE)) {
     state.system_error = GetLastError();
-    stop(state, kErrCopyFailed, name);
-    return kErrCopyFailed;
+    return set_error(state, kErrCopyFailed, name);
   }
   set_read_only(temporary, false);
   return 0;
@@ -181,8 +175,7 @@ int unpack(SetupState& state, const uint8_t* record, FileHandle output, uint32_t
   close_file(fetched);
   if (result == kDecodeOk) return 0;
   const char* name = file_record_string(record, kStrPackagePath);
-  state.error_code = stream_error_to_error_code(state, result, name, name);
-  return state.error_code;
+  return stream_error_to_error_code(state, result, name, name);
 }
 
 // A patch record: its base file goes into the temporary copy (from the
@@ -195,8 +188,7 @@ int fill_patched(SetupState& state, const uint8_t* record, FileHandle& out,
   int code = 0;
   if (!base) {
     close_file(out);
-    stop(state, kErrInvalidData, name);
-    return kErrInvalidData;
+    return set_error(state, kErrInvalidData, name);
   }
   if (record_u32(base, kRecFlags) & kFileExternal) {
     close_file(out);
@@ -219,7 +211,7 @@ int fill_patched(SetupState& state, const uint8_t* record, FileHandle& out,
   return code;
 }
 
-// Step 6 and 7: fills the temporary copy, created open in `out`. A plain
+// Fills the temporary copy, created open in `out`. A plain
 // record leaves it open for the rename; the others close it. Returns 0 or
 // the error code.
 int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
@@ -238,7 +230,7 @@ int fill_temporary(SetupState& state, const uint8_t* record, uint16_t marks,
     if (state.file_prefix && state.file_prefix_size) {
       int io = write_exact(out, state.file_prefix, state.file_prefix_size);
       code = io == kIoWriteShort ? kErrDiskFull : io != kIoOk ? kErrCannotWrite : 0;
-      if (code) stop(state, code, code == kErrDiskFull ? nullptr : temporary);
+      if (code) set_error(state, code, code == kErrDiskFull ? nullptr : temporary);
       else code = unpack(state, record, out, &written, &checksum, from, to);
     }
     close_file(out);
@@ -341,8 +333,7 @@ int check_unpacked(SetupState& state, const uint8_t* record, uint32_t written, u
                    const char* destination) {
   if ((written != record_u32(record, kRecSize) || checksum != record_u32(record, kRecChecksum)) &&
       !state.option_r && !ask(state, kMsgChecksumMismatch, destination)) {
-    stop(state, kErrChecksumDeclined, destination);
-    return kErrChecksumDeclined;
+    return set_error(state, kErrChecksumDeclined, destination);
   }
   return 0;
 }
@@ -420,14 +411,14 @@ bool check_installed_version(SetupState& state, const uint8_t* record, const cha
   if ((flags & kFileVersionCheck) && v.query(info, "\\", &value, &length) &&
       length >= sizeof(VS_FIXEDFILEINFO)) {
     const VS_FIXEDFILEINFO* fixed = (const VS_FIXEDFILEINFO*)value;
-    uint64_t ours = (uint64_t)get_u32(version) << 32 | get_u32(version + 4);
+    uint64_t ours = (uint64_t)get_u32(version + kVersionHigh) << 32 | get_u32(version + kVersionLow);
     uint64_t theirs = (uint64_t)fixed->dwFileVersionMS << 32 | fixed->dwFileVersionLS;
     if (ours < theirs)
-      accept = *string_at(state, 7, kMsgNewerVersion) && ask(state, kMsgNewerVersion, destination);
+      accept = *string_at(state, kGroupMessages, kMsgNewerVersion) && ask(state, kMsgNewerVersion, destination);
   }
   if (accept && (flags & kFileLanguageCheck) &&
       v.query(info, "\\VarFileInfo\\Translation", &value, &length) && length >= 4 &&
-      get_u32((const uint8_t*)value) != get_u32(version + 16)) {
+      get_u32((const uint8_t*)value) != get_u32(version + kVersionTranslation)) {
     accept = ask(state, kMsgOtherLanguage, destination);  // asked even when the text is empty
   }
   mem_free(info);
@@ -477,7 +468,10 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
 
   if ((marks & kStateUninstaller) && !note_uninstaller(state, destination)) return true;
   if ((flags & kFileSourceRelative) || !(flags & state.windows_version_bit)) return true;
-  if (!destination[0]) return stop(state, kErrInvalidData, name);
+  if (!destination[0]) {
+    set_error(state, kErrInvalidData, name);
+    return false;
+  }
   if (flags & kFileFolder) {
     add_backslash(destination);
     create_directories(destination);
@@ -496,9 +490,11 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
 
   create_directories(destination);
   named = temporary_name(destination, temporary, ".$$A", &copy);
-  if (!named || !is_valid(copy))
-    return stop(state, kErrCannotCreate, named ? temporary : destination);
-  if (*string_at(state, 5, 2) && state.callbacks.show_current_file)
+  if (!named || !is_valid(copy)) {
+    set_error(state, kErrCannotCreate, named ? temporary : destination);
+    return false;
+  }
+  if (*string_at(state, kPageProgress, kEntryText1) && state.callbacks.show_current_file)
     state.callbacks.show_current_file(state, destination);
   if (fill_temporary(state, record, marks, destination, temporary, copy, progress_from,
                      progress_to) != 0) {
@@ -507,7 +503,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
     return false;
   }
   if (type == kDestFonts && path_exists(destination)) {
-    remove_font(state, destination);
+    change_font(destination, false, state.is_nt);
     locked = file_is_locked(destination);
   }
   deferred = type == kDestShared || (flags & kFileSelfRegistering);
@@ -515,7 +511,8 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
   if (deferred) {
     if (!keep_deferred_copy(state, record, temporary)) {
       DeleteFileA(temporary);
-      return stop(state, kErrOutOfMemory, nullptr);
+      set_error(state, kErrOutOfMemory, nullptr);
+      return false;
     }
     set_record_state(record, kOutcomeDeferred);
     return true;
@@ -524,7 +521,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
     outcome = kOutcomeFailed;
     if (replace_at_reboot(state, destination, temporary)) {
       outcome = kOutcomeAtRestart;
-      state.restart_requested = 1;
+      state.restart_requested = kRestartNeeded;
     }
   } else {
     outcome = move_into_place(state, record, destination, temporary, copy);
@@ -532,7 +529,8 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
   if (outcome == kOutcomeFailed) {
     DeleteFileA(temporary);
     set_record_state(record, kOutcomeFailed);
-    return stop(state, kErrCannotReplace, destination);
+    set_error(state, kErrCannotReplace, destination);
+    return false;
   }
   if (record_u32(record, kRecExtraFlags) & kExtraReadOnly)
     set_read_only(outcome == kOutcomeAtRestart ? temporary : destination, true);
@@ -540,8 +538,10 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
 follow_up:
   set_record_state(record, (uint16_t)outcome);
   if (!record_follow_ups(state, record, destination, outcome,
-                         outcome == kOutcomeAtRestart ? temporary : nullptr))
-    return stop(state, kErrCannotReplace, destination);
+                         outcome == kOutcomeAtRestart ? temporary : nullptr)) {
+    set_error(state, kErrCannotReplace, destination);
+    return false;
+  }
   if (marks & kStateUninstaller) {
     // The uninstaller never lists itself; when it waits for the next start,
     // its data goes into the copy that will take its place.

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // Handles one record of the current file list. False stops the run, with
 // error_code and message_argument set; the temporary copy is gone then.

@@ -1,21 +1,21 @@
-#include "install_run.h"
+#include "actions/install_run.h"
 
 #include <string.h>
 #include <windows.h>
 
-#include "error_codes.h"
-#include "file_install.h"
-#include "file_record.h"
-#include "download.h"
-#include "event_programs.h"
-#include "install_variables.h"
-#include "package_format.h"
-#include "registration.h"
-#include "shortcuts_registry_ini.h"
-#include "streams.h"
-#include "string_table.h"
-#include "target_checks.h"
-#include "uninstall_data.h"
+#include "actions/action_lists.h"
+#include "actions/download.h"
+#include "actions/event_programs.h"
+#include "actions/file_install.h"
+#include "actions/registration.h"
+#include "actions/target_checks.h"
+#include "actions/uninstall_data.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/install_variables.h"
+#include "core/package_format.h"
+#include "core/streams.h"
+#include "core/string_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // set and, after the finish or an abort, no temporary copy behind except
 // those handed to the next Windows start.
 #pragma once
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // False with error_code (and message_argument) set when the run cannot start.
 bool start_installation(SetupState& state);

@@ -1,12 +1,12 @@
-#include "patch.h"
+#include "actions/patch.h"
 
 #include <windows.h>
 
-#include "error_codes.h"
-#include "file_install.h"
-#include "file_record.h"
-#include "package_format.h"
-#include "patch_decoder.h"
+#include "actions/file_install.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
+#include "core/patch_decoder.h"
 
 bool apply_patch(SetupState& state, const uint8_t* record, const char* base_file,
                  const char* destination, FileHandle& source, int progress_from,
@@ -31,16 +31,13 @@ bool apply_patch(SetupState& state, const uint8_t* record, const char* base_file
   }
   close_file(job.base);
   close_file(job.result);
-  if (argument) copy_path(state.message_argument, argument);
+  if (code != 0 && argument) set_error(state, code, argument);
   if (code == 0) code = check_unpacked(state, record, job.written, job.checksum, destination);
   // The caller moves the base file's name into place: a failed rename must
   // stop the run.
-  if (code == 0 && !(DeleteFileA(base_file) && MoveFileA(result, base_file))) {
-    code = kErrCannotWrite;
-    copy_path(state.message_argument, base_file);
-  }
+  if (code == 0 && !(DeleteFileA(base_file) && MoveFileA(result, base_file)))
+    code = set_error(state, kErrCannotWrite, base_file);
   if (code == 0) return true;
-  state.error_code = code;
   // Only a result this run made: before that `result` is unset, or names
   // another run's copy when every name was taken.
   if (code != kErrCannotOpen && code != kErrCannotCreate) DeleteFileA(result);

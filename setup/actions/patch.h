@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // Builds the new file beside `base_file` (".$AA") from the base and the
 // streams of `record`, read from `source` (the data area positioned at the

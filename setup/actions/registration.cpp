@@ -1,44 +1,19 @@
-#include "registration.h"
+#include "actions/registration.h"
 
 #include <string.h>
 #include <windows.h>
 
-#include "action_lists.h"
-#include "event_programs.h"
-#include "file_record.h"
-#include "package_format.h"
-#include "system_libraries.h"
+#include "actions/action_lists.h"
+#include "actions/event_programs.h"
+#include "common/system_libraries.h"
+#include "core/file_record.h"
+#include "core/fonts.h"
+#include "core/package_format.h"
 
 namespace {
 
 const char kSharedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-
-const char* font_list_key(const SetupState& state) {
-  return state.is_nt ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"
-                     : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
-}
-
-// Adds (or removes) the font resource and its registry value, named by the
-// font's full name; a font without one stays out of the registry.
-void change_font(SetupState& state, const char* path, bool add) {
-  char name[kFontNameSize];
-  read_font_name(path, name);
-  if (add) AddFontResourceA(path);
-  else RemoveFontResourceA(path);
-  HKEY h;
-  if (name[0] &&
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, font_list_key(state), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
-    lstrcatA(name, " (TrueType)");
-    const char* file = strrchr(path, '\\');
-    file = file ? file + 1 : path;
-    if (add) RegSetValueExA(h, name, 0, REG_SZ, (const BYTE*)file, (DWORD)strlen(file) + 1);
-    else RegDeleteValueA(h, name);
-    RegCloseKey(h);
-  }
-  // Posted, so that a hung window cannot hold up the installation.
-  PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
-}
 
 // A fault inside a component's registration entry must not end the
 // installer: an exception frame of our own resumes after the call. (The
@@ -147,8 +122,6 @@ bool registers_type_library(const char* path) {
 
 }  // namespace
 
-void add_font(SetupState& state, const char* path) { change_font(state, path, true); }
-void remove_font(SetupState& state, const char* path) { change_font(state, path, false); }
 
 void increment_shared_count(const char* path) {
   HKEY h;
@@ -214,7 +187,7 @@ bool record_follow_ups(SetupState& state, const uint8_t* record, const char* des
   bool kept = placed || outcome == kOutcomeAtRestart;
   if ((flags & kFileShared) && type != kDestInstallDir && (kept || outcome == kOutcomeLeft))
     increment_shared_count(destination);
-  if (type == kDestFonts && placed) add_font(state, destination);
+  if (type == kDestFonts && placed) change_font(destination, true, state.is_nt);
   if ((flags & kFileSelfRegistering) && (kept || (outcome == kOutcomeLeft && state.option_f)))
     return register_file(state, record, destination, outcome, temporary);
   return true;

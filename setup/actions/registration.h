@@ -1,14 +1,12 @@
-// Telling Windows about installed files: TrueType fonts, reference counts of
+// Telling Windows about installed files: TrueType fonts (fonts.h), reference counts of
 // shared files, self-registering components, type libraries and registry
 // scripts. Only the run-once registration of a file replaced at the next
 // start can fail; everything else is done as far as the system allows.
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
-void add_font(SetupState& state, const char* path);
-void remove_font(SetupState& state, const char* path);
 // Raises the "SharedDLLs" count of `path` by one (1 when it had none).
 void increment_shared_count(const char* path);
 // Registers the record's file after `outcome` (23, 25, 500, 501). For 500,

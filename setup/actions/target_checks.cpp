@@ -1,13 +1,13 @@
-#include "target_checks.h"
+#include "actions/target_checks.h"
 
 #include <string.h>
 #include <windows.h>
 
-#include "file_record.h"
-#include "install_variables.h"
-#include "package_format.h"
-#include "page_figures.h"
-#include "string_table.h"
+#include "actions/page_figures.h"
+#include "core/file_record.h"
+#include "core/install_variables.h"
+#include "core/package_format.h"
+#include "core/string_table.h"
 
 namespace {
 

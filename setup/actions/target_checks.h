@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 const uint32_t kFreeSpaceUnknown = 0xFFFFFFFF;
 const uint32_t kFreeSpaceHuge = 0xFFFFFFFE;  // 4 TiB or more

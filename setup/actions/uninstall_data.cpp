@@ -1,14 +1,14 @@
-#include "uninstall_data.h"
+#include "actions/uninstall_data.h"
 
 #include <string.h>
 #include <windows.h>
 
-#include "error_codes.h"
-#include "file_record.h"
-#include "install_variables.h"
-#include "package_format.h"
-#include "shortcuts_registry_ini.h"
-#include "string_table.h"
+#include "actions/shortcuts.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/install_variables.h"
+#include "core/package_format.h"
+#include "core/string_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Writing the uninstall data (its layout: package_format.h).
 #pragma once
-#include "package_format.h"
-#include "setup_state.h"
+#include "core/package_format.h"
+#include "core/setup_state.h"
 
 // Appends the uninstall data to state.uninstaller_path (nothing when it is
 // empty), has the shortcuts created (their entries go into the same file)

@@ -2,7 +2,7 @@
 // the installer's image (3 KiB of the stub; the randomisation numbers come
 // packed from the library's own source). Linked before the library, so its
 // tables are never pulled in.
-#include "bzip2_tables.h"
+#include "core/bzip2_tables.h"
 
 #include "bzip2_rand_numbers.h"
 

@@ -15,8 +15,8 @@
 // Switches begin with "/" or "-"; letters are not case-sensitive.
 #include <string.h>
 
-#include "package_format.h"
-#include "startup.h"
+#include "core/command_line.h"
+#include "core/package_format.h"
 
 static bool is_blank(char c) { return c == ' ' || c == '\t'; }
 static char upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 32) : c; }

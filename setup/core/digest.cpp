@@ -1,8 +1,8 @@
-#include "digest.h"
+#include "core/digest.h"
 
 #include <string.h>
 
-#include "memory.h"
+#include "core/memory.h"
 
 const uint32_t kDigestChunk = 16384;
 

@@ -6,7 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "file_io.h"
+#include "core/file_io.h"
 
 const uint32_t kDigestSize = 32;
 

@@ -1,6 +1,6 @@
 #include <openssl/evp.h>
 
-#include "digest.h"
+#include "core/digest.h"
 
 bool digest_begin(DigestContext& c) {
   EVP_MD_CTX* context = EVP_MD_CTX_new();

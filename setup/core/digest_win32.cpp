@@ -2,7 +2,7 @@
 // After windows.h:
 #include <wincrypt.h>
 
-#include "digest.h"
+#include "core/digest.h"
 
 static_assert(sizeof(HCRYPTPROV) == sizeof(uintptr_t) && sizeof(HCRYPTHASH) == sizeof(uintptr_t),
               "the context holds CryptoAPI handles");

@@ -2,7 +2,7 @@
 // (string_entries.h names them kErr...), or one of these. 0 means success.
 #pragma once
 
-#include "string_entries.h"
+#include "core/string_entries.h"
 
 enum ErrorCode {
   kErrNone = 0,

@@ -1,6 +1,6 @@
 // POSIX stand-ins for the file primitives, for the native test and fuzz
 // builds. Sharing modes have no meaning here; everything else matches.
-#include "file_io.h"
+#include "core/file_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "file_record.h"
+#include "core/file_record.h"
 
 #include <string.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 // Offset of the first string: after the fixed part and the blocks that the
 // flags announce.

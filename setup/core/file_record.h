@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 // True when the fixed part, the optional blocks and the strings (nine, ten
 // for destination type 8) all lie within the record's `length` bytes.

@@ -1,4 +1,4 @@
-#include "memory.h"
+#include "core/memory.h"
 
 #ifdef _WIN32
 #include <windows.h>

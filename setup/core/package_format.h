@@ -340,6 +340,7 @@ const uint32_t kRunWait = 0x10000000;          // wait until the program ended
 const uint32_t kRunDelete = 0x20000000;        // with kRunWait: delete the file afterwards
 const uint32_t kRunAskFirst = 0x40000000;
 const uint32_t kRunAfterRestart = 0x80000000;  // events 1, 2: postponed by a pending restart
+const int kRunOptionsShift = 27;  // the five bits above, from kRunDocument
 
 // Extra flags (u32 at +12).
 const uint32_t kExtraShowMask = 0x3;  // show command (0-3) of the start-menu shortcuts,
@@ -350,6 +351,13 @@ const uint32_t kExtraRegistrationKind = 0x6000;
 const uint32_t kExtraRegistryScript = 0x2000;  // merged with the registry editor
 const uint32_t kExtraTypeLibrary = 0x4000;
 // The .NET Framework version the record installs (1 = 1.0 ... 5 = 3.5).
+enum DotNetVersion {
+  kDotNet10 = 1,
+  kDotNet11 = 2,
+  kDotNet20 = 3,
+  kDotNet30 = 4,
+  kDotNet35 = 5,
+};
 const uint32_t kExtraDotNetMask = 0x700000;
 const int kExtraDotNetShift = 20;
 

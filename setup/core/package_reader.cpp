@@ -1,13 +1,13 @@
-#include "package_reader.h"
+#include "core/package_reader.h"
 
 #include <string.h>
 
-#include "digest.h"
-#include "file_record.h"
-#include "memory.h"
-#include "package_format.h"
-#include "streams.h"
-#include "string_table.h"
+#include "core/digest.h"
+#include "core/file_record.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/streams.h"
+#include "core/string_table.h"
 
 bool locate_package(SetupState& state, FileHandle file) {
   if (!state.locator_buffer) state.locator_buffer = (uint8_t*)mem_alloc(kMagicScanBytes + 8);
@@ -103,7 +103,6 @@ bool page_table_is_sound(SetupState& s) {
   if (s.layout_size < kLayoutHeaderSize) return false;
   for (int p = 0; p < kPageTableUsed; ++p) {
     uint32_t offset = get_u32(s.layout + kLayoutPageTable + 4 * p);
-    const uint32_t kPageRecordSize = 56;
     if (offset && (offset >= s.layout_size || s.layout_size - offset < kPageRecordSize))
       return false;
     s.page_records[p] = offset ? s.layout + offset : nullptr;
@@ -278,8 +277,8 @@ bool load_package(SetupState& state) {
       break;
     }
     head.tag = get_u16(raw);
-    head.flags = get_u16(raw + 2);
-    head.size = get_u32(raw + 4);
+    head.flags = get_u16(raw + kHeadFlags);
+    head.size = get_u32(raw + kHeadBodySize);
     if (head.tag == kTagEnd) {
       ok = read_end_block(l, head);
       break;
@@ -299,8 +298,8 @@ bool load_package(SetupState& state) {
   if (state.language_count == 0 || l.chosen_language >= state.language_count) return false;
   select_language(state, l.chosen_language);
   if (l.complete && l.sound) return true;
-  const char* invalid = string_at(state, 7, 31);
-  if (*invalid) show_message(state, invalid, kStyleInfo);
+  const char* invalid = string_at(state, kGroupMessages, kErrInvalidData);
+  if (*invalid) show_message(state, invalid, kStyleInfo, kErrInvalidData);
   return false;
 }
 

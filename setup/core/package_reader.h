@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 struct BlockHead {
   uint16_t tag;

@@ -1,11 +1,11 @@
-#include "patch_decoder.h"
+#include "core/patch_decoder.h"
 
 #include <string.h>
 
-#include "error_codes.h"
-#include "memory.h"
-#include "package_format.h"
-#include "streams.h"
+#include "core/error_codes.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/streams.h"
 
 namespace {
 

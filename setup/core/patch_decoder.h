@@ -28,7 +28,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // Stream head flags.
 enum {

@@ -1,8 +1,8 @@
-#include "path_utils.h"
+#include "core/path_utils.h"
 
 #include <string.h>
 
-#include "file_io.h"
+#include "core/file_io.h"
 
 static void copy_path_n(char* dst, const char* src, size_t room) {
   size_t n = strlen(src);

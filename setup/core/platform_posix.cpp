@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
-#include "platform.h"
-#include "path_utils.h"
+#include "core/path_utils.h"
+#include "core/platform.h"
 
 bool read_registry_text(uintptr_t, const char*, const char*, char*, size_t) { return false; }
 bool registry_key_exists(uintptr_t, const char*) { return false; }

@@ -1,10 +1,10 @@
-#include "platform.h"
+#include "core/platform.h"
 
 #include <string.h>
 #include <windows.h>
 #include <shlobj.h>
 
-#include "path_utils.h"
+#include "core/path_utils.h"
 
 bool read_registry_text(uintptr_t root, const char* key, const char* value, char* out,
                         size_t size) {

@@ -1,4 +1,4 @@
-#include "registry_tree.h"
+#include "core/registry_tree.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 #include <string.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 void init_setup_state(SetupState& state) {
   memset(&state, 0, sizeof state);

@@ -4,8 +4,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "file_io.h"
-#include "path_utils.h"
+#include "core/file_io.h"
+#include "core/path_utils.h"
 
 const int kMaxLanguages = 16;
 

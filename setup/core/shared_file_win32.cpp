@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <winver.h>
 
-#include "platform.h"
-#include "system_libraries.h"
+#include "common/system_libraries.h"
+#include "core/platform.h"
 
 void shared_file_folder(const char* name, const char* windows_dir, const char* app_dir,
                         char* folder, bool* in_use) {

@@ -1,14 +1,14 @@
-#include "streams.h"
+#include "core/streams.h"
 
 #include <bzlib.h>
 #include <string.h>
 #include <zlib.h>
 
-#include "error_codes.h"
+#include "core/error_codes.h"
 #ifdef SETUP_BZIP2_TABLES_AT_RUN_TIME
-#include "bzip2_tables.h"
+#include "core/bzip2_tables.h"
 #endif
-#include "memory.h"
+#include "core/memory.h"
 
 #ifdef _WIN32
 // libbzip2 is built without stdio for the installer; its internal

@@ -18,7 +18,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // Decoding results.
 enum {

@@ -1,10 +1,10 @@
-#include "string_table.h"
+#include "core/string_table.h"
 
 #include <string.h>
 
-#include "install_variables.h"
-#include "package_format.h"
-#include "platform.h"
+#include "core/install_variables.h"
+#include "core/package_format.h"
+#include "core/platform.h"
 
 static bool text_within(const uint8_t* record, uint32_t size, uint32_t offset) {
   return offset < size && memchr(record + offset, 0, size - offset) != nullptr;

@@ -6,8 +6,8 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
-#include "string_entries.h"
+#include "core/setup_state.h"
+#include "core/string_entries.h"
 
 // Message box styles used by the installer.
 enum {
@@ -21,7 +21,7 @@ const int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
 const char* string_at(const SetupState& state, int group, int index);
 // A message box captioned with (7, 0), owned by the wizard or main window.
 // `index`: the message's in group 7, which callbacks.message_box answers.
-int show_message(SetupState& state, const char* text, unsigned style, int index = -1);
+int show_message(SetupState& state, const char* text, unsigned style, int index);
 // Copies text into out (size bytes, cut to fit), with every "%s" replaced
 // by argument. Nothing else is interpreted: package texts are no format
 // strings.

@@ -1,6 +1,6 @@
-#include "frame_geometry.h"
+#include "wizard/frame_geometry.h"
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 // The component at `shift` of a gradient row: c1 + t^2 (c2 - c1) / H^2,
 // truncated toward zero. In doubles, since t^2 * 255 exceeds 32 bits on

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 // Colours are COLORREF values, 0x00BBGGRR; kNoColour is the system default.
 

@@ -1,8 +1,8 @@
-#include "frame_painting.h"
+#include "wizard/frame_painting.h"
 
-#include "background_window.h"
-#include "frame_geometry.h"
-#include "package_format.h"
+#include "core/package_format.h"
+#include "wizard/frame_geometry.h"
+#include "wizard/picture_drawing.h"
 
 static const uint8_t* current_page_record(const SetupState& state) {
   return state.current_page >= 0 && state.current_page < kPageTableUsed

@@ -1,7 +1,7 @@
 // Painting of the wizard's banner, side panel and button bar, and the
 // answers of every wizard window to the colour messages.
 #pragma once
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 #ifdef _WIN32
 #include <windows.h>

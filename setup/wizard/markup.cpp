@@ -1,13 +1,13 @@
-#include "markup.h"
+#include "wizard/markup.h"
 
 #include <richedit.h>
 #include <string.h>
 
-#include "event_programs.h"
-#include "install_variables.h"
-#include "markup_parse.h"
-#include "memory.h"
-#include "package_format.h"
+#include "actions/event_programs.h"
+#include "core/install_variables.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "wizard/markup_parse.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,8 +1,8 @@
-#include "markup_parse.h"
+#include "wizard/markup_parse.h"
 
 #include <string.h>
 
-#include "memory.h"
+#include "core/memory.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 // Every window keeps &state in its user data. The button bar owns the
 // buttons; the frame passes keyboard commands (Enter, Escape) and its close
 // box on to it, and it offers each command to the page before acting.
-#include "page_engine.h"
+#include "wizard/page_engine.h"
 
 #include <commctrl.h>
 #include <richedit.h>
 #include <string.h>
 
-#include "error_codes.h"
-#include "frame_painting.h"
-#include "install_run.h"
-#include "markup.h"
-#include "package_format.h"
-#include "pages.h"
-#include "string_table.h"
+#include "actions/install_run.h"
+#include "core/error_codes.h"
+#include "core/package_format.h"
+#include "core/string_table.h"
+#include "wizard/frame_painting.h"
+#include "wizard/markup.h"
+#include "wizard/pages.h"
 
 static INT_PTR CALLBACK panel_proc(HWND panel, UINT message, WPARAM wparam, LPARAM lparam);
 static INT_PTR CALLBACK button_bar_proc(HWND bar, UINT message, WPARAM wparam, LPARAM lparam);

@@ -2,8 +2,8 @@
 // run time from the layout block, and the loop that drives the installation
 // between message pumps.
 #pragma once
-#include "package_format.h"
-#include "setup_state.h"
+#include "core/package_format.h"
+#include "core/setup_state.h"
 
 // Control kinds of a control record (kControlKind); the others are skipped.
 enum ControlKind : uint16_t {

@@ -3,21 +3,21 @@
 // message it does not handle. Button commands (Next 1, Cancel 2, Back 1045)
 // reach a page first; answering with set_message_result keeps the button
 // bar from acting on them.
-#include "pages.h"
+#include "wizard/pages.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include "error_codes.h"
-#include "event_programs.h"
-#include "file_record.h"
-#include "install_run.h"
-#include "markup.h"
-#include "package_format.h"
-#include "page_engine.h"
-#include "page_figures.h"
-#include "string_table.h"
-#include "target_checks.h"
+#include "actions/event_programs.h"
+#include "actions/install_run.h"
+#include "actions/page_figures.h"
+#include "actions/target_checks.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
+#include "core/string_table.h"
+#include "wizard/markup.h"
+#include "wizard/page_engine.h"
 
 namespace {
 

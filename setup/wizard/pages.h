@@ -1,7 +1,7 @@
 // The page procedures of the wizard, one per page number of the layout.
 #pragma once
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 #ifdef _WIN32
 #include <windows.h>

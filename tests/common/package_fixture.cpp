@@ -4,7 +4,7 @@
 #include <string.h>
 #include <zlib.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 static void put_u16(Bytes& b, uint16_t v) {
   b.push_back((uint8_t)v);

@@ -7,7 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "action_lists.h"
+#include "actions/action_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* list = (uint8_t*)malloc(size ? size : 1);

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "startup.h"
+#include "core/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* text = (char*)malloc(size + 1);

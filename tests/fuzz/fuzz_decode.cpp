@@ -8,7 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "streams.h"
+#include "core/streams.h"
 
 static FileHandle memory_file(const uint8_t* data, size_t size) {
   int fd = memfd_create("stream", 0);

@@ -5,12 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "file_record.h"
+#include "actions/page_figures.h"
+#include "core/file_record.h"
+#include "core/install_variables.h"
+#include "core/package_reader.h"
+#include "core/path_utils.h"
 #include "fuzz_package.h"
-#include "install_variables.h"
-#include "package_reader.h"
-#include "page_figures.h"
-#include "path_utils.h"
 
 static void check_record(SetupState& state, uint8_t* record, const uint8_t* list_end) {
   uint32_t length = record_u32(record, kRecLength);

@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/package_reader.h"
+#include "core/path_utils.h"
+#include "core/string_table.h"
 #include "fuzz_package.h"
-#include "package_reader.h"
-#include "path_utils.h"
-#include "string_table.h"
 
 static void check_texts(const SetupState& state) {
   const uint8_t* record = state.current_language_record;

@@ -8,10 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "frame_geometry.h"
+#include "core/package_reader.h"
+#include "core/path_utils.h"
 #include "fuzz_package.h"
-#include "package_reader.h"
-#include "path_utils.h"
+#include "wizard/frame_geometry.h"
 
 static void check_picture(const SetupState& state, int number, uint32_t page_flags,
                           const uint8_t* page) {

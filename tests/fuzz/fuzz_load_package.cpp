@@ -9,9 +9,9 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "package_format.h"
-#include "package_reader.h"
-#include "string_table.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/string_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 // A per-process file name, removed when the fuzzer ends.
 inline const char* fuzz_package_path() {

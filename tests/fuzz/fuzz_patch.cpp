@@ -9,8 +9,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "error_codes.h"
-#include "patch_decoder.h"
+#include "core/error_codes.h"
+#include "core/patch_decoder.h"
 
 static FileHandle memory_file(const uint8_t* data, size_t size) {
   int fd = memfd_create("patch", 0);

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "path_utils.h"
+#include "core/path_utils.h"
 #include "uninstall_list.h"
 
 static void check_text(Text t, const uint8_t* data, size_t size) {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "install_variables.h"
-#include "platform.h"
+#include "core/install_variables.h"
+#include "core/platform.h"
 
 namespace {
 

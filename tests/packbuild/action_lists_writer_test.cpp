@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "action_lists.h"
+#include "actions/action_lists.h"
 #include "builder_fixture.h"
-#include "package_format.h"
+#include "core/package_format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 #include "package_writer.h"
 
 BuildFolder::BuildFolder() : dir(make_temp_dir()) {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "builder_fixture.h"
-#include "file_record.h"
-#include "package_format.h"
-#include "streams.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
+#include "core/streams.h"
 
 namespace {
 

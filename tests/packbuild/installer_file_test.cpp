@@ -6,10 +6,10 @@
 #include <string.h>
 
 #include "builder_fixture.h"
-#include "digest.h"
-#include "package_format.h"
+#include "core/digest.h"
+#include "core/package_format.h"
+#include "core/streams.h"
 #include "package_writer.h"
-#include "streams.h"
 
 namespace {
 
@@ -143,8 +143,12 @@ TEST(DiskSpanning, FileSizesAndContent) {
     ASSERT_EQ((size_t)c.disks, listing.disks.size()) << c.name;
     EXPECT_FALSE(file_exists(disk_file_name(folder.output, c.disks + 1))) << c.name;
     Bytes installer = read_file(folder.output);
-    if (disk_size) EXPECT_LE(installer.size(), disk_size) << c.name;
-    if (c.disks > 0) EXPECT_EQ(disk_size, installer.size()) << c.name;
+    if (disk_size) {
+      EXPECT_LE(installer.size(), disk_size) << c.name;
+    }
+    if (c.disks > 0) {
+      EXPECT_EQ(disk_size, installer.size()) << c.name;
+    }
     EXPECT_EQ(installer.size(), listing.data_size_offset + 4 + listing.data_held) << c.name;
 
     Bytes joined(installer.end() - listing.data_held, installer.end());
@@ -152,12 +156,16 @@ TEST(DiskSpanning, FileSizesAndContent) {
       Bytes disk = read_file(listing.disks[k].path);
       ASSERT_GE(disk.size(), 5u) << c.name;
       EXPECT_LE(disk.size(), disk_size) << c.name;
-      if (k + 1 < c.disks) EXPECT_EQ(disk_size, disk.size()) << c.name << " disk " << k + 1;
+      if (k + 1 < c.disks) {
+        EXPECT_EQ(disk_size, disk.size()) << c.name << " disk " << k + 1;
+      }
       EXPECT_EQ(disk.size() - 4, get_u32(disk.data())) << c.name;
       joined.insert(joined.end(), disk.begin() + 4, disk.end());
     }
     EXPECT_EQ(payload, joined) << c.name;
-    if (size) EXPECT_EQ(payload, read_data_area(folder.output, listing, size)) << c.name;
+    if (size) {
+      EXPECT_EQ(payload, read_data_area(folder.output, listing, size)) << c.name;
+    }
   }
 }
 

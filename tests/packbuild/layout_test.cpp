@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "builder_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "path_utils.h"
-#include "setup_state.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/path_utils.h"
+#include "core/setup_state.h"
 
 namespace {
 

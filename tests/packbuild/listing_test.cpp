@@ -6,7 +6,7 @@
 
 #include "build_summary.h"
 #include "builder_fixture.h"
-#include "package_format.h"
+#include "core/package_format.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "ansi_text.h"
 #include "bitmap.h"
 #include "builder_fixture.h"
-#include "package_format.h"
+#include "core/package_format.h"
 #include "package_writer.h"
 
 namespace {

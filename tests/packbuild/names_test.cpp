@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "builder_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "path_utils.h"
-#include "string_table.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/path_utils.h"
+#include "core/string_table.h"
 
 namespace {
 

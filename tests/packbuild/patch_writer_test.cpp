@@ -4,8 +4,8 @@
 // versions share most of their bytes.
 #include <gtest/gtest.h>
 
-#include "error_codes.h"
-#include "patch_decoder.h"
+#include "core/error_codes.h"
+#include "core/patch_decoder.h"
 #include "patch_writer.h"
 #include "test_files.h"
 

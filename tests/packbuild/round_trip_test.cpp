@@ -5,11 +5,11 @@
 #include <string.h>
 
 #include "builder_fixture.h"
-#include "memory.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "streams.h"
-#include "string_table.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/streams.h"
+#include "core/string_table.h"
 
 namespace {
 

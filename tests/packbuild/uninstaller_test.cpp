@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "builder_fixture.h"
-#include "file_record.h"
-#include "package_format.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
 #include "package_writer.h"
 
 namespace {

@@ -45,13 +45,13 @@
 #include <string>
 #include <vector>
 
-#include "download.h"
-#include "install_run.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "setup_state.h"
-#include "startup.h"
-#include "string_table.h"
+#include "actions/download.h"
+#include "actions/install_run.h"
+#include "app/startup.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/setup_state.h"
+#include "core/string_table.h"
 
 namespace {
 

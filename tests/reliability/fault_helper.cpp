@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "setup_state.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "core/setup_state.h"
 
 namespace {
 

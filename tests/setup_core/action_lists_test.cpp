@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "action_lists.h"
-#include "memory.h"
+#include "actions/action_lists.h"
+#include "core/memory.h"
+#include "core/package_format.h"
 #include "package_fixture.h"
-#include "package_format.h"
 
 namespace {
 

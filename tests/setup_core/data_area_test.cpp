@@ -8,8 +8,8 @@
 #include <unistd.h>
 #endif
 
-#include "error_codes.h"
-#include "streams.h"
+#include "core/error_codes.h"
+#include "core/streams.h"
 #include "test_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include "digest.h"
+#include "core/digest.h"
 #include "test_files.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "frame_geometry.h"
 #include "picture_fixture.h"
+#include "wizard/frame_geometry.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "install_variables.h"
+#include "core/install_variables.h"
+#include "core/package_format.h"
+#include "core/platform.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "platform.h"
 
 namespace {
 

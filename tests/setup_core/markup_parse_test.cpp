@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "markup_parse.h"
+#include "wizard/markup_parse.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "digest.h"
-#include "memory.h"
+#include "core/digest.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/string_table.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "string_table.h"
 
 namespace {
 
@@ -129,7 +129,9 @@ TEST_F(PackageReaderTest, MagicMustLieWithinTheFirst200000Bytes) {
       file.erase(file.begin() + 1019);
     }
     EXPECT_EQ(c.found, load(file));
-    if (c.found) EXPECT_EQ(c.magic_at + 6, state.package_offset);
+    if (c.found) {
+      EXPECT_EQ(c.magic_at + 6, state.package_offset);
+    }
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "actions/page_figures.h"
 #include "package_fixture.h"
-#include "page_figures.h"
 
 namespace {
 

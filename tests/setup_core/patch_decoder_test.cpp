@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "error_codes.h"
-#include "patch_decoder.h"
-#include "streams.h"
+#include "core/error_codes.h"
+#include "core/patch_decoder.h"
+#include "core/streams.h"
 #include "test_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "path_utils.h"
+#include "core/path_utils.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
-#include "error_codes.h"
-#include "streams.h"
+#include "core/error_codes.h"
+#include "core/streams.h"
 #include "test_files.h"
 
 namespace {

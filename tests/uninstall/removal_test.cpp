@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../windows/held_file.h"
-#include "package_format.h"
+#include "core/package_format.h"
 #include "removal.h"
 #include "uninstall_entry.h"
 #include "uninstall_test_data.h"

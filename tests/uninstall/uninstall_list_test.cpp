@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "package_format.h"
-#include "path_utils.h"
+#include "core/package_format.h"
+#include "core/path_utils.h"
 #include "uninstall_list.h"
 #include "uninstall_test_data.h"
 

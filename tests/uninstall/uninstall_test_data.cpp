@@ -1,6 +1,6 @@
 #include "uninstall_test_data.h"
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 Bytes u16(uint32_t v) { return {(uint8_t)v, (uint8_t)(v >> 8)}; }
 Bytes u32(uint32_t v) { return {(uint8_t)v, (uint8_t)(v >> 8), (uint8_t)(v >> 16), (uint8_t)(v >> 24)}; }

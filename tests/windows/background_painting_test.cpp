@@ -4,12 +4,13 @@
 #include <string.h>
 #include <windows.h>
 
-#include "background_window.h"
-#include "frame_geometry.h"
-#include "frame_painting.h"
+#include "app/background_window.h"
+#include "wizard/picture_drawing.h"
+#include "core/package_format.h"
 #include "package_fixture.h"
-#include "package_format.h"
 #include "picture_fixture.h"
+#include "wizard/frame_geometry.h"
+#include "wizard/frame_painting.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "path_utils.h"
+#include "core/path_utils.h"
 #include "test_files.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "core/package_format.h"
+#include "core/platform.h"
+#include "core/string_table.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "platform.h"
-#include "string_table.h"
 
 namespace {
 

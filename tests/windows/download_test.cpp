@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <set>
 
-#include "download.h"
-#include "error_codes.h"
-#include "file_record.h"
-#include "install_run.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "string_table.h"
+#include "actions/download.h"
+#include "actions/install_run.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/string_table.h"
 #include "test_files.h"
 
 namespace {

@@ -9,14 +9,14 @@
 // After windows.h:
 #include <tlhelp32.h>
 
-#include "event_programs.h"
-#include "exit_restart.h"
-#include "file_record.h"
-#include "install_run.h"
+#include "actions/event_programs.h"
+#include "actions/install_run.h"
+#include "app/exit_restart.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/string_table.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "string_table.h"
 #include "test_files.h"
 
 namespace {

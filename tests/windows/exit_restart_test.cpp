@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "exit_restart.h"
+#include "app/exit_restart.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/string_table.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "string_table.h"
 
 namespace {
 

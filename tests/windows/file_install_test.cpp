@@ -8,17 +8,17 @@
 
 #include <algorithm>
 
-#include "error_codes.h"
-#include "file_install.h"
-#include "file_record.h"
+#include "actions/file_install.h"
+#include "actions/install_run.h"
+#include "actions/uninstall_data.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/streams.h"
+#include "core/string_table.h"
 #include "held_file.h"
-#include "install_run.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "streams.h"
-#include "string_table.h"
-#include "uninstall_data.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <algorithm>
 
-#include "error_codes.h"
-#include "file_record.h"
+#include "actions/install_run.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/install_variables.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/string_table.h"
 #include "held_file.h"
-#include "install_run.h"
-#include "install_variables.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "string_table.h"
 #include "test_files.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include "core/install_variables.h"
+#include "core/package_format.h"
 #include "held_file.h"
-#include "install_variables.h"
 #include "package_fixture.h"
-#include "package_format.h"
 
 namespace {
 

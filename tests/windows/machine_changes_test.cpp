@@ -6,12 +6,14 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "action_lists.h"
-#include "file_record.h"
+#include "actions/action_lists.h"
+#include "actions/registration.h"
+#include "actions/shortcuts.h"
+#include "core/file_record.h"
+#include "core/fonts.h"
+#include "core/package_format.h"
+#include "core/registry_tree.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "registration.h"
-#include "shortcuts_registry_ini.h"
 
 namespace {
 
@@ -473,10 +475,10 @@ TEST_F(MachineChangesTest, FontAddedAndRemoved) {
   RegCloseKey(h);
   std::string font = dir + "\\pwtest.ttf";
   ASSERT_TRUE(write_file(font, read_file("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSans.ttf")));
-  add_font(state, font.c_str());
+  change_font(font.c_str(), true, state.is_nt);
   EXPECT_EQ(text_bytes(std::string("pwtest.ttf") + '\0'),
             value_of(HKEY_LOCAL_MACHINE, key, name).second);
-  remove_font(state, font.c_str());
+  change_font(font.c_str(), false, state.is_nt);
   EXPECT_EQ(0u, value_of(HKEY_LOCAL_MACHINE, key, name).first);
   if (before.first) {
     RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &h);
@@ -503,8 +505,8 @@ TEST_F(MachineChangesTest, FontWithABrokenNameTable) {
   std::string font = dir + "\\broken.ttf";
   ASSERT_TRUE(write_file(font, Bytes(real.begin(), real.begin() + 4096)));  // tables cut off
   DWORD before = values();
-  add_font(state, font.c_str());
-  remove_font(state, font.c_str());
+  change_font(font.c_str(), true, state.is_nt);
+  change_font(font.c_str(), false, state.is_nt);
   EXPECT_EQ(before, values());
 }
 

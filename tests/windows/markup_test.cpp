@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "event_programs.h"
-#include "exit_restart.h"
-#include "markup.h"
-#include "markup_parse.h"
-#include "memory.h"
+#include "actions/event_programs.h"
+#include "app/exit_restart.h"
+#include "core/memory.h"
 #include "test_files.h"
+#include "wizard/markup.h"
+#include "wizard/markup_parse.h"
 
 namespace {
 

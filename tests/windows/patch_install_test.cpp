@@ -6,14 +6,14 @@
 #include <string.h>
 #include <windows.h>
 
-#include "error_codes.h"
-#include "file_install.h"
-#include "file_record.h"
+#include "actions/file_install.h"
+#include "core/error_codes.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/streams.h"
+#include "core/string_table.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "streams.h"
-#include "string_table.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
+#include "core/package_format.h"
 #include "held_file.h"
-#include "package_format.h"
 #include "test_files.h"
 
 namespace {

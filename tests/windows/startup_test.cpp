@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "app/startup.h"
+#include "core/package_format.h"
+#include "core/streams.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "startup.h"
-#include "streams.h"
 
 namespace {
 

@@ -13,18 +13,19 @@
 #include <richedit.h>
 #include <shlobj.h>
 
-#include "error_codes.h"
-#include "file_io.h"
+#include "core/error_codes.h"
+#include "core/file_io.h"
+#include "core/install_variables.h"
 #include "held_file.h"
-#include "install_variables.h"
-#include "pages.h"
+#include "wizard/pages.h"
 
-#include "background_window.h"
+#include "app/background_window.h"
+#include "wizard/picture_drawing.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/string_table.h"
 #include "package_fixture.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "page_engine.h"
-#include "string_table.h"
+#include "wizard/page_engine.h"
 
 namespace {
 

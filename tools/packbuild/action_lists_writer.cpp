@@ -1,7 +1,7 @@
 #include "action_lists_writer.h"
 
-#include "action_lists.h"
-#include "package_format.h"
+#include "actions/action_lists.h"
+#include "core/package_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bitmap.h"
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 //   0  u16 "BM"          14 u32 biSize (40)      28 u16 biBitCount
 //   2  u32 file size     18 i32 biWidth          30 u32 biCompression

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "byte_buffer.h"
-#include "package_format.h"
+#include "core/package_format.h"
 
 const uint16_t kOwnLanguage = 0xFFFF;
 const uint32_t kNotInDataArea = 0xFFFFFFFF;

@@ -3,7 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ const NamedValue kLayoutFlags[] = {
     {"picture_centred_vertically", kLayoutCentreY},
     {"picture_bottom", kLayoutBottom},
     {"remove_previous_version", kLayoutRemovePreviousVersion}};
-const NamedValue kButtonBarFlags[] = {{"etched_line", 0x1}, {"theme_controls", kThemeControls}};
+const NamedValue kButtonBarFlags[] = {{"etched_line", kButtonBarLine}, {"theme_controls", kThemeControls}};
 const NamedValue kInstallFor[] = {{"machine", 0}, {"user", 1}};
 const NamedValue kAlignments[] = {{"left", 0}, {"right", 1}};
 
@@ -232,7 +232,7 @@ bool read_languages(Reader& r, const json& j, const std::string& path, Manifest&
 bool read_uninstall_mode(Reader& r, const json& j, const std::string& path, Manifest& m) {
   if (!check_object(r, j, path, kUninstallModeKeys)) return false;
   m.has_uninstall_mode = true;
-  m.forced_page = 0xFFFF;
+  m.forced_page = kNoForcedPage;
   const json* v = member(j, "forced_page");
   if (v && !v->is_null()) {
     uint8_t page;
@@ -317,10 +317,10 @@ void clear_manifest(Manifest& m) {
   m = Manifest();
   m.storage = kStoreZlib;
   m.layout = LayoutSettings();
-  m.layout.button_bar_colour = 0xFFFFFFFF;  // the dialog's own colour
+  m.layout.button_bar_colour = kNoColour;  // the dialog's own colour
   m.title_style = TitleStyle();
   m.has_uninstall_mode = m.has_file_prefix = false;
-  m.forced_page = 0xFFFF;
+  m.forced_page = kNoForcedPage;
   m.uninstall_language = 0;
   m.disk_size = 0;
   m.store_incompressible = m.for_current_user = false;

@@ -11,9 +11,9 @@
 
 #include "action_lists_writer.h"
 #include "byte_buffer.h"
+#include "core/package_format.h"
 #include "file_list_writer.h"
 #include "layout_design.h"
-#include "package_format.h"
 
 // How a block body is stored.
 enum Storage : uint8_t {

@@ -1,6 +1,6 @@
 #include "manifest_fields.h"
 
-#include "package_format.h"
+#include "core/package_format.h"
 
 namespace {
 
@@ -149,8 +149,8 @@ const NamedValue kFileFlagNames[16] = {
     {"only_if_absent", kFileOnlyIfAbsent}, {"not_removable", kFileNotRemovable},
     {"source_relative", kFileSourceRelative}, {"folder", kFileFolder},
     {"shared", kFileShared},               {"screen_saver", kFileScreenSaver},
-    {"self_registering", kFileSelfRegistering}, {"menu_all_users", 0x400000},
-    {"desktop_all_users", 0x800000},       {"download", kFileDownload}};
+    {"self_registering", kFileSelfRegistering}, {"menu_all_users", kFileMenuAllUsers},
+    {"desktop_all_users", kFileDesktopAllUsers},       {"download", kFileDownload}};
 const NamedValue kDestinationNames[11] = {
     {"install_dir", kDestInstallDir},   {"windows", kDestWindows},
     {"shared", kDestShared},            {"fonts", kDestFonts},

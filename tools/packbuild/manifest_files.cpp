@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include "install_variables.h"
+#include "core/install_variables.h"
 #include "manifest_reader.h"
 #include "patch_writer.h"
 #include "uninstall_key_list.h"
@@ -15,18 +15,26 @@ namespace manifest_reader {
 
 namespace {
 
-const NamedValue kWindows[] = {{"95", 0x2000},    {"98", 0x4000}, {"me", 0x8000},
-                               {"nt4", 0x10000},  {"2000", 0x20000}, {"xp", 0x40000},
-                               {"vista", 0x80000}};
+const NamedValue kWindows[] = {{"95", kFileWin95},     {"98", kFileWin98},
+                               {"me", kFileWinMe},     {"nt4", kFileWinNT4},
+                               {"2000", kFileWin2000}, {"xp", kFileWinXP},
+                               {"vista", kFileWinVista}};
 const NamedValue kReadOnly[] = {{"read_only", kExtraReadOnly}};
 const NamedValue kRegistration[] = {
-    {"component", 0}, {"registry_script", 0x2000}, {"type_library", 0x4000}};
+    {"component", 0}, {"registry_script", kExtraRegistryScript}, {"type_library", kExtraTypeLibrary}};
 const NamedValue kEvents[] = {
-    {"after_files", 1}, {"end_page", 2}, {"after_wizard", 3}, {"on_request", 4}};
-// Bits 27-31 of the flags, counted from bit 27; deleting implies waiting.
-const NamedValue kRunOptions[] = {{"document", 1},  {"wait", 2},           {"wait_and_delete", 6},
-                                  {"ask_first", 8}, {"after_restart", 16}};
-const NamedValue kDotNet[] = {{"1.0", 1}, {"1.1", 2}, {"2.0", 3}, {"3.0", 4}, {"3.5", 5}};
+    {"after_files", kEventAfterFiles}, {"end_page", kEventEndPage},
+    {"after_wizard", kEventAfterWizard}, {"on_request", kEventOnRequest}};
+// The run option bits of the flags, counted from kRunOptionsShift; deleting
+// implies waiting.
+const NamedValue kRunOptions[] = {
+    {"document", kRunDocument >> kRunOptionsShift},
+    {"wait", kRunWait >> kRunOptionsShift},
+    {"wait_and_delete", (kRunWait | kRunDelete) >> kRunOptionsShift},
+    {"ask_first", kRunAskFirst >> kRunOptionsShift},
+    {"after_restart", kRunAfterRestart >> kRunOptionsShift}};
+const NamedValue kDotNet[] = {{"1.0", kDotNet10}, {"1.1", kDotNet11}, {"2.0", kDotNet20},
+                              {"3.0", kDotNet30}, {"3.5", kDotNet35}};
 const NamedValue kFileStorages[] = {{"zlib", kStoreZlib}, {"bzip2", kStoreBzip2}};
 
 // Where a record's bytes come from: the "source" file (its path, for its
@@ -128,8 +136,8 @@ bool read_run_fields(Reader& r, const json& j, const std::string& path, FileEntr
   if ((v = member(j, "dotnet")) &&
       !get_named_or_number(r, *v, dot(path, "dotnet"), kDotNet, 7, dotnet))
     return false;
-  f.flags |= event << 24 | options << 27;
-  f.extra_flags |= dotnet << 20;
+  f.flags |= event << kRunEventShift | options << kRunOptionsShift;
+  f.extra_flags |= dotnet << kExtraDotNetShift;
   return true;
 }
 
@@ -144,7 +152,7 @@ bool read_shortcut_fields(Reader& r, const json& j, const std::string& path, Fil
     return false;
   if ((v = member(j, "icon_index")) && !get_u32(r, *v, dot(path, "icon_index"), 0xFFFF, icon))
     return false;
-  f.extra_flags |= menu | desktop << 2;
+  f.extra_flags |= menu | desktop << kExtraDesktopShowShift;
   f.icon_index = (uint16_t)icon;
   return true;
 }

@@ -22,8 +22,8 @@ const NamedValue kLanguageFlags[] = {
     {"end_option2", kLangEndOption2},
     {"uninstall_per_machine", kLangUninstallPerMachine},
     {"append_product_name", kLangAppendProductName}};
-const NamedValue kLanguageFlags2[] = {{"no_progress_page", 0x20},
-                                      {"title_in_caption", 0x20000000}};
+const NamedValue kLanguageFlags2[] = {{"no_progress_page", kLangRunWithoutProgress},
+                                      {"title_in_caption", kLangTitleInCaption}};
 
 bool read_language_flags(Reader& r, const json& j, const std::string& path,
                          LanguageSettings& lang) {

@@ -236,8 +236,8 @@ bool read_page(Reader& r, const json& j, const std::string& path, const LayoutDe
                PageRecord& page) {
   if (!check_object(r, j, path, kPageKeys)) return false;
   page = PageRecord();
-  page.colour = page.text_colour = page.edit_colour = 0xFFFFFFFF;
-  page.side_colour = page.banner_colour = page.banner_text_colour = 0xFFFFFFFF;
+  page.colour = page.text_colour = page.edit_colour = kNoColour;
+  page.side_colour = page.banner_colour = page.banner_text_colour = kNoColour;
   const json* v = required(r, j, path, "page");
   uint8_t number;
   if (!v || !get_page(r, *v, dot(path, "page"), number)) return false;

@@ -5,17 +5,17 @@
 #include <string.h>
 
 #include "ansi_text.h"
-#include "digest.h"
-#include "file_io.h"
-#include "file_record.h"
+#include "core/digest.h"
+#include "core/file_io.h"
+#include "core/file_record.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/setup_state.h"
 #include "layout_listing.h"
 #include "manifest.h"
 #include "manifest_fields.h"
-#include "memory.h"
-#include "package_format.h"
-#include "package_reader.h"
 #include "package_writer.h"
-#include "setup_state.h"
 #include "uninstall_key_list.h"
 
 namespace {
@@ -150,8 +150,8 @@ int read_package(const std::string& path, PackageListing& listing) {
     ListedBlock b = ListedBlock();
     b.offset = at;
     b.tag = get_u16(head);
-    b.flags = get_u16(head + 2);
-    b.size = get_u32(head + 4);
+    b.flags = get_u16(head + kHeadFlags);
+    b.size = get_u32(head + kHeadBodySize);
     if (b.tag == kTagEnd) {
       listing.end_flags = b.flags;
       listing.data_size_offset = at + kBlockHeadSize;

@@ -10,9 +10,9 @@
 #include <windows.h>
 #endif
 
-#include "digest.h"
+#include "core/digest.h"
+#include "core/package_reader.h"
 #include "layout_writer.h"
-#include "package_reader.h"
 #include "uninstaller_program.h"
 
 // Fixed levels, so the same input always gives the same bytes.
@@ -105,7 +105,7 @@ Bytes encode_language_record(const LanguageSettings& lang) {
   store_u16(b, kLangFlags, lang.flags);
   store_u32(b, kLangFlags2, lang.flags2);
   store_u32(b, kLangFolderRoot, lang.folder_root);
-  memset(&b[kLangPageSequence], 0xFF, kPageSequenceSize);
+  memset(&b[kLangPageSequence], kSequenceEnd, kPageSequenceSize);
   if (!lang.pages.empty()) memcpy(&b[kLangPageSequence], lang.pages.data(), lang.pages.size());
   put_text(b, kLangProductName, lang.product_name);
   put_text(b, kLangVersionName, lang.version_name);
@@ -216,7 +216,7 @@ bool seal_package(Bytes& installer, size_t magic_at, BuildError& error) {
     uint16_t tag = get_u16(&installer[head]);
     if (tag == kTagEnd) break;
     if (tag == kTagDigests) digest_at = head + kBlockHeadSize;
-    head += kBlockHeadSize + get_u32(&installer[head + 4]);
+    head += kBlockHeadSize + get_u32(&installer[head + kHeadBodySize]);
   }
   if (!digest_at) return true;
   DigestContext context = {};

@@ -4,11 +4,10 @@
 
 #include <divsufsort.h>
 
+#include "core/patch_decoder.h"
 #include "file_list_writer.h"
 
 namespace {
-
-const uint32_t kLongestCopy = 65664;  // 0x00 with n = 0xFFFF
 
 uint32_t common_length(const uint8_t* a, uint32_t a_size, const uint8_t* b, uint32_t b_size) {
   uint32_t n = a_size < b_size ? a_size : b_size, i = 0;
@@ -35,21 +34,21 @@ uint32_t longest_match(const Bytes& base, const std::vector<saidx_t>& sa, const 
 
 // Bytes an offset code takes.
 uint32_t offset_cost(int64_t offset) {
-  if (offset >= -32 && offset <= 31) return 1;
-  if (offset >= -16416 && offset <= 16415) return 2;
-  int64_t v = offset >= 0 ? offset - 16416 : offset + 16416;
-  return v >= -0x200000 && v < 0x200000 && v != 0x100000 ? 3 : 7;
+  if (offset >= -kPatchShortBias && offset < kPatchShortBias) return 1;
+  if (offset >= -kPatchLongBias && offset < kPatchLongBias) return 2;
+  int64_t v = offset >= 0 ? offset - kPatchLongBias : offset + kPatchLongBias;
+  return v >= -0x200000 && v < 0x200000 && v != kPatchEscape ? 3 : 7;
 }
 
 void put_offset(Bytes& c, int64_t offset) {
-  if (offset >= -32 && offset <= 31) {
+  if (offset >= -kPatchShortBias && offset < kPatchShortBias) {
     c.push_back((uint8_t)(0x80 | (offset & 0x3F)));
-  } else if (offset >= -16416 && offset <= 16415) {
-    uint32_t v = (uint32_t)(offset >= 0 ? offset - 32 : offset + 32) & 0x7FFF;
+  } else if (offset >= -kPatchLongBias && offset < kPatchLongBias) {
+    uint32_t v = (uint32_t)(offset >= 0 ? offset - kPatchShortBias : offset + kPatchShortBias) & 0x7FFF;
     c.push_back((uint8_t)(v >> 8));
     c.push_back((uint8_t)v);
   } else {
-    int64_t v = offset >= 0 ? offset - 16416 : offset + 16416;
+    int64_t v = offset >= 0 ? offset - kPatchLongBias : offset + kPatchLongBias;
     if (offset_cost(offset) == 3) {
       uint32_t u = (uint32_t)v & 0x3FFFFF;
       c.insert(c.end(), {(uint8_t)(0xC0 | u >> 16), (uint8_t)(u >> 8), (uint8_t)u});
@@ -84,7 +83,7 @@ struct Writer {
       count -= k;
     }
     while (length > 0) {
-      uint32_t n = length < kLongestCopy ? length : kLongestCopy;
+      uint32_t n = length < kPatchLongestCopy ? length : kPatchLongestCopy;
       if (length - n == 1) --n;  // no copy is shorter than 2
       if (n <= 128) {
         commands.push_back((uint8_t)(n - 1));
@@ -106,13 +105,14 @@ bool put_stream(const Bytes& content, uint8_t method, Bytes& out) {
   Bytes packed;
   if (!content.empty() && !encode_stream(content, method, packed)) return false;
   bool use_packed = !content.empty() && packed.size() < content.size();
-  uint8_t flags = (use_packed ? 1 : 0) | (content.size() > 0xFFFF ? 2 : 0) |
-                  (use_packed && packed.size() > 0xFFFF ? 4 : 0);
+  uint8_t flags = (use_packed ? kPatchStreamPacked : 0) |
+                  (content.size() > 0xFFFF ? kPatchStreamLength32 : 0) |
+                  (use_packed && packed.size() > 0xFFFF ? kPatchStreamPacked32 : 0);
   out.push_back(flags);
-  (flags & 2) ? append_u32(out, (uint32_t)content.size()) : append_u16(out, (uint16_t)content.size());
+  (flags & kPatchStreamLength32) ? append_u32(out, (uint32_t)content.size()) : append_u16(out, (uint16_t)content.size());
   if (content.empty()) return true;
   if (use_packed) {
-    (flags & 4) ? append_u32(out, (uint32_t)packed.size()) : append_u16(out, (uint16_t)packed.size());
+    (flags & kPatchStreamPacked32) ? append_u32(out, (uint32_t)packed.size()) : append_u16(out, (uint16_t)packed.size());
     append_bytes(out, packed);
   } else {
     append_bytes(out, content);

@@ -1,8 +1,8 @@
 #include "uninstall_key_list.h"
 
 #include "ansi_text.h"
-#include "package_format.h"
-#include "path_utils.h"
+#include "core/package_format.h"
+#include "core/path_utils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <string.h>
 
-#include "package_format.h"
+#include "core/package_format.h"
 #include "package_listing.h"
 
 namespace {

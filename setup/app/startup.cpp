@@ -5,7 +5,7 @@
 //   after restart    /B<n> /DEL: no windows; programs due after the restart
 //   existence check  /A: ends at once when the layout's installed key exists
 //   unattended       /Q [/T folder]: the installation run alone, no window
-#include "startup.h"
+#include "app/startup.h"
 
 #include <windows.h>
 // After windows.h:
@@ -13,23 +13,23 @@
 #include <ole2.h>
 #include <string.h>
 
-#include "background_window.h"
-#include "download.h"
-#include "elevation.h"
-#include "error_codes.h"
-#include "event_programs.h"
-#include "exit_restart.h"
-#include "file_install.h"
-#include "platform.h"
-#include "install_run.h"
-#include "memory.h"
-#include "package_format.h"
-#include "package_reader.h"
-#include "page_engine.h"
-#include "pages.h"
-#include "streams.h"
-#include "string_table.h"
-#include "system_libraries.h"
+#include "actions/download.h"
+#include "actions/event_programs.h"
+#include "actions/file_install.h"
+#include "actions/install_run.h"
+#include "app/background_window.h"
+#include "app/exit_restart.h"
+#include "common/elevation.h"
+#include "common/system_libraries.h"
+#include "core/error_codes.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "core/platform.h"
+#include "core/streams.h"
+#include "core/string_table.h"
+#include "wizard/page_engine.h"
+#include "wizard/pages.h"
 
 static void detect_windows_version(SetupState& state) {
   OSVERSIONINFOEXA info = {};

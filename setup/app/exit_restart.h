@@ -4,7 +4,7 @@
 // An installer copy holds the installer file up to and including the u32
 // data-area size: program, magic, blocks, end block head, size; no data.
 #pragma once
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // Creates a new, empty "_inst%d.exe" (1 to 998) in the temporary folder;
 // `path` (kMaxPath) receives its name. Invalid when no name is free.

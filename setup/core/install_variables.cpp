@@ -1,11 +1,11 @@
-#include "install_variables.h"
+#include "core/install_variables.h"
 
 #include <string.h>
 
-#include "file_record.h"
-#include "memory.h"
-#include "package_format.h"
-#include "platform.h"
+#include "core/file_record.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/platform.h"
 
 namespace {
 

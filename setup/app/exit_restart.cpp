@@ -1,11 +1,11 @@
-#include "exit_restart.h"
+#include "app/exit_restart.h"
 
 #include <windows.h>
 
-#include "markup.h"
-#include "memory.h"
-#include "package_format.h"
-#include "package_reader.h"
+#include "core/memory.h"
+#include "core/package_format.h"
+#include "core/package_reader.h"
+#include "wizard/markup.h"
 
 FileHandle create_copy_file(char* path) {
   char folder[kMaxPath];

@@ -1,12 +1,11 @@
-// The finishing step's machine changes: the shortcuts the file records ask
-// for, and the package's INI and registry lists (file edits: action_lists.h).
-// Nothing here reports a failure: an entry that cannot be made is missing.
+// The shortcuts the file records ask for, made at the end of the
+// installation. Nothing here reports a failure: a shortcut that cannot be
+// made is missing.
 #pragma once
 #include <stdint.h>
 
-#include "action_lists.h"
-#include "registry_tree.h"
-#include "setup_state.h"
+#include "core/file_io.h"
+#include "core/setup_state.h"
 
 // Creates every shortcut of the current file list. With a valid `uninstall`
 // file, appends at its position the shortcut entry block (tag 4662: u32
@@ -25,6 +24,3 @@ bool create_shortcut(SetupState& state, const char* target, const char* spec, co
 // file the shell reports, or "". Answers the COM result of the save.
 long create_link(const char* target, char* link_path, const char* arguments, const char* icon,
                  int icon_index, int show, char* saved_path);
-
-void apply_ini_entries(SetupState& state);
-void apply_registry_entries(SetupState& state);

@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "setup_state.h"
+#include "core/setup_state.h"
 
 // Expands `text` into `output` (at most output_size bytes, always ended by a
 // NUL when output_size > 0) and returns the length of the full expansion.

@@ -3,9 +3,9 @@
 // arguments vector, no threads), and the stub must stay small.
 #include <windows.h>
 
-#include "memory.h"
-#include "setup_state.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "core/memory.h"
+#include "core/setup_state.h"
 
 // The linker names it as the entry point; link-time optimisation must keep it.
 extern "C" __attribute__((used, externally_visible)) void WinMainCRTStartup() {

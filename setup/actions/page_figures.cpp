@@ -1,9 +1,9 @@
-#include "page_figures.h"
+#include "actions/page_figures.h"
 
 #include <string.h>
 
-#include "file_record.h"
-#include "package_format.h"
+#include "core/file_record.h"
+#include "core/package_format.h"
 
 uint64_t whole_clusters(uint32_t size, uint32_t cluster) {
   return (uint64_t)(size / cluster + (size % cluster != 0)) * cluster;

@@ -1,10 +1,10 @@
-#include "font_name.h"
+#include "core/fonts.h"
 
 #include <string.h>
 
-#include "file_io.h"
-#include "path_utils.h"
-#include "platform.h"
+#include "core/file_io.h"
+#include "core/path_utils.h"
+#include "core/platform.h"
 
 void read_font_name(const char* path, char* name) {
   name[0] = 0;
