@@ -454,42 +454,16 @@ bool note_uninstaller(SetupState& state, const char* destination) {
   return true;
 }
 
-}  // namespace
-
-bool install_file_record(SetupState& state, uint8_t* record, int progress_from, int progress_to) {
-  uint16_t marks = record_state(record);
-  set_record_state(record, kOutcomeNone);
+// Writes the record's file: a temporary copy beside the destination that
+// takes its place now, at the next start (`locked`), or in the finishing
+// step (kOutcomeDeferred). False when the run must stop (recorded).
+bool write_file(SetupState& state, uint8_t* record, uint16_t marks, const char* destination,
+                bool locked, int progress_from, int progress_to, char* temporary, int& outcome) {
   uint32_t flags = record_u32(record, kRecFlags);
   uint32_t type = record_u32(record, kRecType);
-  const char* name = file_record_string(record, kStrPackagePath);
-  bool locked = destination_path(state, record);
-  char destination[kMaxPath];
-  copy_path(destination, state.current_path);
-
-  if ((marks & kStateUninstaller) && !note_uninstaller(state, destination)) return true;
-  if ((flags & kFileSourceRelative) || !(flags & state.windows_version_bit)) return true;
-  if (!destination[0]) {
-    set_error(state, kErrInvalidData, name);
-    return false;
-  }
-  if (flags & kFileFolder) {
-    add_backslash(destination);
-    create_directories(destination);
-    return true;
-  }
-
-  int outcome = kOutcomeLeft;
-  char temporary[kMaxPath];
-  FileHandle copy;
-  bool named;
-  bool deferred;
-  if ((flags & kFileOnlyIfAbsent) && path_exists(destination)) goto follow_up;
-  if (locked && has_content(destination, record_u32(record, kRecSize),
-                            record_u32(record, kRecChecksum)))
-    goto follow_up;
-
   create_directories(destination);
-  named = temporary_name(destination, temporary, ".$$A", &copy);
+  FileHandle copy;
+  bool named = temporary_name(destination, temporary, ".$$A", &copy);
   if (!named || !is_valid(copy)) {
     set_error(state, kErrCannotCreate, named ? temporary : destination);
     return false;
@@ -506,7 +480,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
     change_font(destination, false, state.is_nt);
     locked = file_is_locked(destination);
   }
-  deferred = type == kDestShared || (flags & kFileSelfRegistering);
+  bool deferred = type == kDestShared || (flags & kFileSelfRegistering);
   if (deferred || locked) close_file(copy);  // these go by name, the deferred ones later
   if (deferred) {
     if (!keep_deferred_copy(state, record, temporary)) {
@@ -514,7 +488,7 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
       set_error(state, kErrOutOfMemory, nullptr);
       return false;
     }
-    set_record_state(record, kOutcomeDeferred);
+    outcome = kOutcomeDeferred;
     return true;
   }
   if (locked) {
@@ -534,8 +508,12 @@ bool install_file_record(SetupState& state, uint8_t* record, int progress_from, 
   }
   if (record_u32(record, kRecExtraFlags) & kExtraReadOnly)
     set_read_only(outcome == kOutcomeAtRestart ? temporary : destination, true);
+  return true;
+}
 
-follow_up:
+// What follows a record whose file is in place (or was left as it was).
+bool finish_record(SetupState& state, uint8_t* record, uint16_t marks, uint32_t flags,
+                   const char* destination, const char* temporary, int outcome) {
   set_record_state(record, (uint16_t)outcome);
   if (!record_follow_ups(state, record, destination, outcome,
                          outcome == kOutcomeAtRestart ? temporary : nullptr)) {
@@ -551,6 +529,46 @@ follow_up:
   if (flags & kFileScreenSaver) state.screen_saver_record = record;
   if (flags & kFileNoReturn) state.cancel_locked = true;
   return true;
+}
+
+}  // namespace
+
+bool install_file_record(SetupState& state, uint8_t* record, int progress_from, int progress_to) {
+  uint16_t marks = record_state(record);
+  set_record_state(record, kOutcomeNone);
+  uint32_t flags = record_u32(record, kRecFlags);
+  const char* name = file_record_string(record, kStrPackagePath);
+  bool locked = destination_path(state, record);
+  char destination[kMaxPath];
+  copy_path(destination, state.current_path);
+
+  if ((marks & kStateUninstaller) && !note_uninstaller(state, destination)) return true;
+  if ((flags & kFileSourceRelative) || !(flags & state.windows_version_bit)) return true;
+  if (!destination[0]) {
+    set_error(state, kErrInvalidData, name);
+    return false;
+  }
+  if (flags & kFileFolder) {
+    add_backslash(destination);
+    create_directories(destination);
+    return true;
+  }
+
+  int outcome = kOutcomeLeft;
+  char temporary[kMaxPath];
+  bool present = ((flags & kFileOnlyIfAbsent) && path_exists(destination)) ||
+                 (locked && has_content(destination, record_u32(record, kRecSize),
+                                        record_u32(record, kRecChecksum)));
+  if (!present) {
+    if (!write_file(state, record, marks, destination, locked, progress_from, progress_to,
+                    temporary, outcome))
+      return false;
+    if (outcome == kOutcomeDeferred) {
+      set_record_state(record, kOutcomeDeferred);
+      return true;
+    }
+  }
+  return finish_record(state, record, marks, flags, destination, temporary, outcome);
 }
 
 bool replace_at_reboot(SetupState& state, const char* destination, const char* file) {

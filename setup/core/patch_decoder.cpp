@@ -79,6 +79,48 @@ int put(Run& r, const uint8_t* literal, uint32_t n) {
   return 0;
 }
 
+// One command from `c`: `take` literal bytes, then a copy of `copy` base
+// bytes (0: none) at `offset` from the base position. Commands are taken
+// whole from the padded buffer and checked against its end afterwards.
+const uint8_t* decode_command(const uint8_t* c, uint32_t& take, uint32_t& copy, uint32_t& offset) {
+  uint32_t h = *c++;
+  take = 0;
+  copy = h + 1;
+  if (h & 0x80) {
+    take = h >> 5 & 3;
+    copy = (h & 0x1F) + 2;
+    if (!take) {
+      take = copy - 1;
+      copy = 0;
+    }
+  } else if (!h) {
+    copy = (c[0] | c[1] << 8) + 129u;
+    c += 2;
+  }
+  offset = 0;
+  if (!copy) return c;
+  // 0xxxxxxx b: 15 bits; 10xxxxxx: 6 bits; 11xxxxxx b b: 22 bits.
+  uint32_t v = *c++, bias = 0;
+  int shift = 26;
+  if (v < 0x80) {
+    v = v << 8 | *c++;
+    shift = 17;
+    bias = kPatchShortBias;
+  } else if (v >= 0xC0) {
+    v = v << 16 | c[0] << 8 | c[1];
+    c += 2;
+    shift = 10;
+    bias = kPatchLongBias;
+  }
+  int32_t value = (int32_t)(v << shift) >> shift;
+  if (shift == 10 && value == kPatchEscape) {
+    value = (int32_t)((uint32_t)c[0] << 24 | c[1] << 16 | c[2] << 8 | c[3]);
+    c += 4;
+  }
+  offset = value < 0 ? (uint32_t)value - bias : (uint32_t)value + bias;
+  return c;
+}
+
 }  // namespace
 
 int run_patch(SetupState& state, FileHandle& source, PatchJob& job) {
@@ -105,40 +147,8 @@ int run_patch(SetupState& state, FileHandle& source, PatchJob& job) {
   uint32_t position = 0;
   int shown = job.progress_from;
   while (code == 0 && c < end) {
-    uint32_t h = *c++, take = 0, copy = h + 1;
-    if (h & 0x80) {
-      take = h >> 5 & 3;
-      copy = (h & 0x1F) + 2;
-      if (!take) {
-        take = copy - 1;
-        copy = 0;
-      }
-    } else if (!h) {
-      copy = (c[0] | c[1] << 8) + 129u;
-      c += 2;
-    }
-    uint32_t offset = 0;
-    if (copy) {
-      // 0xxxxxxx b: 15 bits; 10xxxxxx: 6 bits; 11xxxxxx b b: 22 bits.
-      uint32_t v = *c++, bias = 0;
-      int shift = 26;
-      if (v < 0x80) {
-        v = v << 8 | *c++;
-        shift = 17;
-        bias = kPatchShortBias;
-      } else if (v >= 0xC0) {
-        v = v << 16 | c[0] << 8 | c[1];
-        c += 2;
-        shift = 10;
-        bias = kPatchLongBias;
-      }
-      int32_t value = (int32_t)(v << shift) >> shift;
-      if (shift == 10 && value == kPatchEscape) {
-        value = (int32_t)((uint32_t)c[0] << 24 | c[1] << 16 | c[2] << 8 | c[3]);
-        c += 4;
-      }
-      offset = value < 0 ? (uint32_t)value - bias : (uint32_t)value + bias;
-    }
+    uint32_t take, copy, offset;
+    c = decode_command(c, take, copy, offset);
     // A command cut short, or literals the literal stream does not hold.
     if (c > end || take > literals_left) {
       code = set_error(state, kErrCannotWrite, job.result_name);
