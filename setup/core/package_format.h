@@ -396,18 +396,43 @@ enum PageRecordOffset : uint32_t {
   kPageBannerControls = 52,
   kPageRecordSize = 56,
 };
+// Page flags (u32 at kPageFlags).
+enum PageFlag : uint32_t {
+  kPageSideLine = 0x10,     // an etched line along the side panel's edge
+  kPageSideCentred = 0x20,  // its picture centred
+  kPageSideSunken = 0x40,
+  kPageBannerLine = 0x100,
+  kPageBannerCentred = 0x200,  // its picture centred vertically
+  kPageBannerSunken = 0x400,
+  kPageBannerPictureRight = 0x800,
+};
 enum ControlRecordOffset : uint32_t {
   kControlKind = 0,  // u16
   kControlId = 2,    // u16
   kControlStyle = 4,
   kControlExStyle = 8,
-  kControlFlags = 12,  // rich text: kControlEditColour (page_engine.h)
+  kControlFlags = 12,  // rich text: kControlEditColour
   kControlLeft = 16,
   kControlTop = 20,
   kControlRight = 24,  // kControlFill: fills the page
   kControlBottom = 28,
   kControlRecordSize = 32,
 };
+// Control kinds (u16 at kControlKind); the wizard skips the others.
+enum ControlKind : uint16_t {
+  kControlStatic = 1,
+  kControlEdit = 2,
+  kControlButton = 3,
+  kControlCheckbox = 4,
+  kControlRadio = 5,
+  kControlGroup = 6,
+  kControlProgress = 12,
+  kControlRichText = 15,
+};
+const int32_t kControlFill = 0xFFFF;  // as right: the control fills the page
+// Control flags: a rich text that is a text box, in the page's edit colour
+// and selectable.
+const uint32_t kControlEditColour = 0x1;
 // Control ids the wizard fills or reads: the button bar's, the banner's,
 // the texts of every page, then those of particular pages.
 enum ControlId {

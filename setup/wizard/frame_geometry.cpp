@@ -53,18 +53,18 @@ void place_background_picture(uint32_t flags, int client_width, int client_heigh
 PaintRect banner_picture_rect(uint32_t flags, int banner_width, int banner_height, int width,
                               int height) {
   int x = 0, y = 0;
-  if (flags & kBannerCentreY) {
+  if (flags & kPageBannerCentred) {
     y = (banner_height - height) / 2;
     x = y > 0 ? y : 0;
   }
-  if (flags & kBannerRight) x = banner_width - width - x;
+  if (flags & kPageBannerPictureRight) x = banner_width - width - x;
   PaintRect r = {x, y, x + width, y + height};
   return r;
 }
 
 PaintRect side_picture_rect(uint32_t flags, int panel_width, int panel_height, int width,
                             int height) {
-  if (flags & kSideCentred) {
+  if (flags & kPageSideCentred) {
     int x = (panel_width - width) / 2, y = (panel_height - height) / 2;
     PaintRect r = {x, y, x + width, y + height};
     return r;

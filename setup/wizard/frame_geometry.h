@@ -8,17 +8,6 @@
 
 // Colours are COLORREF values, 0x00BBGGRR; kNoColour is the system default.
 
-// Page flags (u32 at 0 of a page record).
-enum PageFlag : uint32_t {
-  kSideLine = 0x10,
-  kSideCentred = 0x20,
-  kSideSunken = 0x40,
-  kBannerLine = 0x100,
-  kBannerCentreY = 0x200,
-  kBannerSunken = 0x400,
-  kBannerRight = 0x800,
-};
-
 struct PaintRect {
   int left, top, right, bottom;
 };

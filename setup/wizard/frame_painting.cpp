@@ -73,10 +73,10 @@ static void paint_panel(SetupState& state, HWND window, bool banner) {
     }
     if (banner) line.top = line.bottom - 2;
     else line.left = line.right - 2;
-    bool has_line = flags & (banner ? kBannerLine : kSideLine);
+    bool has_line = flags & (banner ? kPageBannerLine : kPageSideLine);
     paint_picture(dc, picture, &place, has_line ? &line : NULL,
                   get_u32(page + (banner ? kPageBannerColour : kPageSideColour)),
-                  flags & (banner ? kBannerSunken : kSideSunken));
+                  flags & (banner ? kPageBannerSunken : kPageSideSunken));
   }
   EndPaint(window, &ps);
 }

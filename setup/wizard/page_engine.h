@@ -5,22 +5,6 @@
 #include "core/package_format.h"
 #include "core/setup_state.h"
 
-// Control kinds of a control record (kControlKind); the others are skipped.
-enum ControlKind : uint16_t {
-  kControlStatic = 1,
-  kControlEdit = 2,
-  kControlButton = 3,
-  kControlCheckbox = 4,
-  kControlRadio = 5,
-  kControlGroup = 6,
-  kControlProgress = 12,
-  kControlRichText = 15,
-};
-const int32_t kControlFill = 0xFFFF;      // as right: the control fills the page
-// Control flags: a rich text that is a text box, in the page's edit colour
-// and selectable.
-const uint32_t kControlEditColour = 0x1;
-
 // Shows the pages of the current language's sequence until the user
 // finishes or cancels.
 void run_wizard(SetupState& state);

@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, WindowEndsTheMessageLoopAndAnswersTheInstanceQuery) {
   state.button_bar = nullptr;
   SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(IsWindow(window));
-  EXPECT_EQ(2, state.page_result);
+  EXPECT_EQ(kPageResultEnd, state.page_result);
 
   DestroyWindow(window);
   state.main_window = nullptr;
@@ -324,7 +324,7 @@ TEST(FramePainting, BannerSidePanelAndButtonBar) {
   set_u32(layout, kLayoutButtonBarColour, 0x204080);
   uint32_t page = get_u32(&layout[kLayoutPageTable]);
   // The banner part of 0xB20; the side picture not centred.
-  set_u32(layout, page + kPageFlags, 0xB00 | kSideLine);
+  set_u32(layout, page + kPageFlags, 0xB00 | kPageSideLine);
   set_u32(layout, page + kPageBannerColour, 0xE0C0A0);
   set_u32(layout, page + kPageBannerPicture, 2);
   set_u32(layout, page + kPageSideColour, kNoColour);

@@ -28,7 +28,7 @@ int g_pumps;
 int g_cancel_at_pump;  // the pump that answers Cancel; 0: never
 void record_progress(SetupState&, int percent) { g_progress.push_back(percent); }
 void count_pump(SetupState& state) {
-  if (++g_pumps == g_cancel_at_pump) state.page_result = 2;
+  if (++g_pumps == g_cancel_at_pump) state.page_result = kPageResultEnd;
 }
 int answer_no(SetupState&, const char*, unsigned, int) { return 7; }
 int g_invalid_data_shown;

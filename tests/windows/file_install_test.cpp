@@ -146,7 +146,7 @@ TEST_F(FileInstallTest, NewAndReplacedFiles) {
                                 info.ftLastWriteTime.dwLowDateTime);
   EXPECT_TRUE(GetFileAttributesA((app + "\\locked.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(0, state.error_code);
-  EXPECT_EQ(0, state.restart_requested);
+  EXPECT_EQ(kRestartNone, state.restart_requested);
 }
 
 // "cafe.txt" with an e acute, in the ANSI code page; plain where it has none.
@@ -338,7 +338,7 @@ TEST_F(FileInstallTest, DestinationInUse) {
   // Different content: the copy waits for the next start.
   ASSERT_TRUE(install(0));
   EXPECT_EQ(kOutcomeAtRestart, outcome(0));
-  EXPECT_EQ(1, state.restart_requested);
+  EXPECT_EQ(kRestartNeeded, state.restart_requested);
   EXPECT_EQ("update", content(app + "\\busy.$$A"));
   std::string pending = pending_renames();
   EXPECT_NE(std::string::npos, pending.find("\\??\\" + app + "\\busy.$$A|!\\??\\" + busy + "|"))
@@ -347,7 +347,7 @@ TEST_F(FileInstallTest, DestinationInUse) {
   state.restart_requested = 0;
   ASSERT_TRUE(install(1));
   EXPECT_EQ(kOutcomeReplaced, outcome(1));
-  EXPECT_EQ(0, state.restart_requested);
+  EXPECT_EQ(kRestartNone, state.restart_requested);
   held_busy.release();
   held_same.release();
   EXPECT_EQ("running", content(busy));  // nothing changes before the restart
@@ -371,10 +371,10 @@ TEST_F(FileInstallTest, LockedFontIdenticalOrReplacedAtRestart) {
     ASSERT_TRUE(held_same.held() && held_other.held());
     ASSERT_TRUE(install(0));
     EXPECT_EQ(kOutcomeLeft, outcome(0));
-    EXPECT_EQ(0, state.restart_requested);
+    EXPECT_EQ(kRestartNone, state.restart_requested);
     ASSERT_TRUE(install(1));
     EXPECT_EQ(kOutcomeAtRestart, outcome(1));
-    EXPECT_EQ(1, state.restart_requested);
+    EXPECT_EQ(kRestartNeeded, state.restart_requested);
   }
   std::string temporary = folder + "other" + tag + ".$$A";
   EXPECT_NE(std::string::npos, pending_renames().find(temporary));
@@ -517,7 +517,7 @@ TEST_F(FileInstallTest, RunCompletesDeferredRecordsAtTheFinish) {
   EXPECT_EQ(kOutcomeInstalled, outcome(0));
   EXPECT_EQ(kOutcomeInstalled, outcome(1));
   EXPECT_EQ(kOutcomeAtRestart, outcome(2));
-  EXPECT_EQ(1, state.restart_requested);
+  EXPECT_EQ(kRestartNeeded, state.restart_requested);
   EXPECT_EQ("registered", content(app + "\\reg.dll"));
   EXPECT_EQ("new busy", content(app + "\\busy.$$A"));  // waits for the restart
   EXPECT_NE(std::string::npos, pending_renames().find(app + "\\busy.$$A"));
@@ -657,7 +657,7 @@ TEST_F(FileInstallTest, UninstallerInUseGetsItsDataInTheCopyThatReplacesIt) {
     finish_installation(state);
   }
   EXPECT_EQ(0, state.error_code);
-  EXPECT_EQ(1, state.restart_requested);
+  EXPECT_EQ(kRestartNeeded, state.restart_requested);
   EXPECT_EQ(old, read_file(path));  // until the restart
   Bytes copy = read_file(app + "\\uninst.$$A");
   ASSERT_GT(copy.size(), 8u + placeholder.size());

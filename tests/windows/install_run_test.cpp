@@ -167,7 +167,7 @@ TEST_F(InstallRunTest, BuiltInstallerInstallsAndWritesUninstallData) {
   for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(outcomes[i], record_state(record(i))) << i;
   // The end page comes next: Next from the entry before it.
   EXPECT_EQ(3, state.sequence_index);
-  EXPECT_EQ(1, state.page_result);
+  EXPECT_EQ(kPageResultNext, state.page_result);
 
   held.release();
   EXPECT_EQ("alpha", content(app + "\\a.txt"));

@@ -940,7 +940,7 @@ TEST_F(WizardTest, EndPageFailureTexts) {
     };
     ASSERT_TRUE(run(steps));
     EXPECT_TRUE(state.cancelled);
-    EXPECT_EQ(0, state.restart_requested);  // no restart after a failure
+    EXPECT_EQ(kRestartNone, state.restart_requested);  // no restart after a failure
   }
 }
 
@@ -998,7 +998,7 @@ TEST_F(WizardTest, EndPageSuccessOptions) {
     };
     ASSERT_TRUE(run(steps));
     EXPECT_FALSE(state.cancelled);
-    EXPECT_EQ(c.restart ? 1 : 0, state.restart_requested);
+    EXPECT_EQ(c.restart ? kRestartNeeded : kRestartNone, state.restart_requested);
   }
 }
 
@@ -1024,7 +1024,8 @@ TEST_F(WizardTest, RestartQuestion) {
     int answer;
     bool uninstall_mode;
     int expected;
-  } cases[] = {{IDCANCEL, false, 1}, {IDOK, false, 16}, {IDOK, true, 1}};
+  } cases[] = {{IDCANCEL, false, kRestartNeeded}, {IDOK, false, kRestartAccepted},
+               {IDOK, true, kRestartNeeded}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     TearDown();
@@ -1033,7 +1034,7 @@ TEST_F(WizardTest, RestartQuestion) {
     l.groups[6].resize(10);
     l.groups[6][8] = "Restart <b>now</b>?";
     load({l}, wizard_layout(0, 614, 450, 48, standard_pages()));
-    state.restart_requested = 1;
+    state.restart_requested = kRestartNeeded;
     state.uninstall_mode = c.uninstall_mode;
     g_restart_answer = c.answer;
     g_restart_texts.clear();
@@ -1048,9 +1049,9 @@ TEST_F(WizardTest, RestartQuestion) {
   TearDown();
   SetUp();
   load({language("English", "")}, wizard_layout(0, 614, 450, 48, standard_pages()));
-  state.restart_requested = 1;
+  state.restart_requested = kRestartNeeded;
   ask_for_restart(state);
-  EXPECT_EQ(1, state.restart_requested);
+  EXPECT_EQ(kRestartNeeded, state.restart_requested);
 }
 
 // What a window shows on the screen, read back through its own DC.

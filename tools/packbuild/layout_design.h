@@ -8,36 +8,12 @@
 #include <vector>
 
 #include "byte_buffer.h"
-
-// Control kinds of a control record.
-enum ControlKind : uint16_t {
-  kControlStatic = 1,
-  kControlEdit = 2,
-  kControlButton = 3,
-  kControlCheckbox = 4,
-  kControlRadio = 5,
-  kControlGroup = 6,
-  kControlProgress = 12,
-  kControlRichText = 15,
-};
-const int32_t kControlFill = 0xFFFF;  // as right: the control fills the page
-const uint32_t kControlEditColour = 0x1;  // control flags, rich text only
+#include "core/package_format.h"
 
 struct ControlRecord {
   uint16_t kind, id;
   uint32_t style, exstyle, flags;
   int32_t left, top, right, bottom;
-};
-
-// Page flags of a page record.
-enum PageFlag : uint32_t {
-  kPageSideLine = 0x10,
-  kPageSideCentred = 0x20,
-  kPageSideSunken = 0x40,
-  kPageBannerLine = 0x100,
-  kPageBannerCentred = 0x200,
-  kPageBannerSunken = 0x400,
-  kPageBannerPictureRight = 0x800,
 };
 
 struct PageRecord {
